@@ -1,0 +1,243 @@
+#include "render/render.h"
+
+#include "render/memory_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RenderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetSources();
+        ResetRenderMode();
+    }
+    void TearDown() override { SetUp(); }
+};
+
+struct Write
+{
+    int32_t x;
+    int32_t y;
+    Color color;
+
+    friend bool operator==(const Write &, const Write &) = default;
+};
+
+// Logs every write, clipped or not, and counts the size queries. The height may change from one
+// query to the next, as a window being resized during a render would.
+class RecordingSurface final : public DrawingSurface
+{
+public:
+    RecordingSurface(int32_t w, std::vector<int32_t> h) : width(w), heights(std::move(h)) { }
+
+    int32_t Width() const override
+    {
+        ++widthReads;
+        return width;
+    }
+    int32_t Height() const override
+    {
+        const size_t i = heightReads++;
+        return heights[i < heights.size() ? i : heights.size() - 1];
+    }
+    void SetPixel(int32_t x, int32_t y, Color color) override { writes.push_back({ x, y, color }); }
+
+    int32_t width;
+    std::vector<int32_t> heights;
+    mutable int widthReads = 0;
+    mutable size_t heightReads = 0;
+    std::vector<Write> writes;
+};
+
+std::vector<Write> ExpectedMarkers(int32_t mode)
+{
+    std::vector<Write> markers;
+    for (int k = 1; k <= FieldSources; ++k)
+        markers.push_back({ SourceX[k], SourceY[k], MarkerColor(mode) });
+    return markers;
+}
+
+TEST_F(RenderTest, WritesColumnsLeftToRightThenMarkersThenSetsMode)
+{
+    // The height is read per column: columns of 3, 5, 0 and 2 pixels.
+    RecordingSurface surface(4, { 3, 5, 0, 2 });
+    RenderFieldMap(GreyMap, surface);
+
+    std::vector<Write> expected;
+    const int32_t heights[] = { 3, 5, 0, 2 };
+    for (int32_t x = 0; x < 4; ++x)
+        for (int32_t y = 0; y < heights[x]; ++y)
+            expected.push_back({ x, y, FieldColor(GreyMap, FieldLevel(x, y)) });
+    for (const Write &w : ExpectedMarkers(GreyMap))
+        expected.push_back(w);
+
+    EXPECT_EQ(surface.writes, expected);
+    EXPECT_EQ(surface.widthReads, 1);
+    EXPECT_EQ(surface.heightReads, 4u);
+    EXPECT_EQ(RenderMode, GreyMap);
+}
+
+struct EmptyCase
+{
+    const char *name;
+    int32_t width;
+    int32_t height;
+
+    friend void PrintTo(const EmptyCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class EmptySurfaces : public RenderTest, public ::testing::WithParamInterface<EmptyCase>
+{
+};
+
+// An empty area gets no field pixels, but the markers are still written (and clipped away by
+// the surface) and the mode is still recorded.
+TEST_P(EmptySurfaces, GetOnlyTheMarkersAndTheMode)
+{
+    const EmptyCase &c = GetParam();
+    for (int32_t mode : { GreyMap, ThresholdMap }) {
+        RecordingSurface surface(c.width, { c.height });
+        RenderFieldMap(mode, surface);
+        EXPECT_EQ(surface.writes, ExpectedMarkers(mode));
+        EXPECT_EQ(RenderMode, mode);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EmptySurfaces,
+    ::testing::Values(EmptyCase { "ZeroWidth", 0, 378 }, EmptyCase { "ZeroHeight", 482, 0 },
+        EmptyCase { "ZeroBoth", 0, 0 }, EmptyCase { "NegativeWidth", -3, 378 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct PixelCase
+{
+    const char *name;
+    int32_t mode;
+    int32_t x;
+    int32_t y;
+    Color color;
+
+    friend void PrintTo(const PixelCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class KnownPixels : public RenderTest, public ::testing::WithParamInterface<PixelCase>
+{
+};
+
+TEST_P(KnownPixels, HaveTheirColour)
+{
+    const PixelCase &c = GetParam();
+    MemorySurface surface(482, 378);
+    RenderFieldMap(c.mode, surface);
+    EXPECT_EQ(surface.Pixel(c.x, c.y), c.color);
+}
+
+constexpr Color Grey(uint8_t g)
+{
+    return { g, g, g };
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltInSources, KnownPixels,
+    ::testing::Values(PixelCase { "GreyOrigin", GreyMap, 0, 0, Grey(186) },
+        PixelCase { "GreyBottomRight", GreyMap, 481, 377, Grey(231) },
+        PixelCase { "GreyNextToSource1", GreyMap, 101, 100, Black },
+        PixelCase { "GreyMarker1", GreyMap, 100, 100, White },
+        PixelCase { "GreyMarker2", GreyMap, 270, 200, White },
+        PixelCase { "GreyMarker3", GreyMap, 100, 300, White },
+        PixelCase { "GreyNoMarkerSlot4", GreyMap, 300, 200, Black },
+        PixelCase { "GreyNoMarkerSlot5", GreyMap, 150, 120, Black },
+        PixelCase { "ThresholdRed", ThresholdMap, 196, 100, Red },
+        PixelCase { "ThresholdBlackAt192", ThresholdMap, 197, 100, Black },
+        PixelCase { "ThresholdOrigin", ThresholdMap, 0, 0, Black },
+        PixelCase { "ThresholdMarker1", ThresholdMap, 100, 100, Yellow },
+        PixelCase { "ThresholdMarker2", ThresholdMap, 270, 200, Yellow },
+        PixelCase { "ThresholdMarker3", ThresholdMap, 100, 300, Yellow },
+        PixelCase { "ThresholdNoMarkerSlot4", ThresholdMap, 300, 200, Red }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Every pixel of the area is written, so nothing of the previous content survives, and the two
+// styles agree: red exactly where the grey map is darker than grey(63), i.e. level above 192.
+TEST_F(RenderTest, MapsCoverTheAreaAndAgreeOnTheThreshold)
+{
+    MemorySurface grey(482, 378);
+    MemorySurface threshold(482, 378);
+    RenderFieldMap(GreyMap, grey);
+    RenderFieldMap(ThresholdMap, threshold);
+
+    int redPixels = 0;
+    for (int32_t x = 0; x < 482; ++x) {
+        for (int32_t y = 0; y < 378; ++y) {
+            const Color g = grey.Pixel(x, y);
+            const Color t = threshold.Pixel(x, y);
+            if (g == White) {
+                EXPECT_EQ(t, Yellow) << x << "," << y;
+                continue;
+            }
+            ASSERT_TRUE(g.r == g.g && g.g == g.b) << x << "," << y;
+            EXPECT_EQ(t, g.r < 63 ? Red : Black) << x << "," << y;
+            redPixels += t == Red;
+        }
+    }
+    EXPECT_GT(redPixels, 0);
+    EXPECT_LT(redPixels, 482 * 378 / 2);
+}
+
+TEST_F(RenderTest, MarkersOutsideTheAreaAreClippedAndDoNotDisturbIt)
+{
+    SourceX[1] = -1;
+    SourceY[1] = 50;
+    SourceX[2] = 482;
+    SourceY[2] = 377;
+    SourceX[3] = 40000;
+    SourceY[3] = -40000;
+    MemorySurface surface(482, 378);
+    RenderFieldMap(GreyMap, surface);
+    // The column next to source 1 is saturated, not marked.
+    EXPECT_EQ(surface.Pixel(0, 50), Black);
+    EXPECT_EQ(surface.Pixel(481, 377), Black);
+    for (const Color &c : surface.Pixels())
+        ASSERT_NE(c, White);
+}
+
+TEST_F(RenderTest, RecordsTheStyleDrawnLast)
+{
+    MemorySurface surface(20, 10);
+    EXPECT_EQ(RenderMode, 0);
+    RenderFieldMap(GreyMap, surface);
+    EXPECT_EQ(RenderMode, GreyMap);
+    RenderFieldMap(ThresholdMap, surface);
+    EXPECT_EQ(RenderMode, ThresholdMap);
+    RenderFieldMap(GreyMap, surface);
+    EXPECT_EQ(RenderMode, GreyMap);
+}
+
+TEST_F(RenderTest, SameMapTwiceGivesTheSamePicture)
+{
+    for (int32_t mode : { GreyMap, ThresholdMap }) {
+        MemorySurface first(482, 378);
+        RenderFieldMap(mode, first);
+        MemorySurface second(482, 378);
+        RenderFieldMap(GreyMap + ThresholdMap - mode, second);
+        RenderFieldMap(mode, second);
+        EXPECT_EQ(first.Pixels(), second.Pixels()) << "mode " << mode;
+    }
+}
+
+// The render must also work through the abstract interface, with virtual writes.
+TEST_F(RenderTest, DrawsThroughTheAbstractSurface)
+{
+    MemorySurface direct(30, 20);
+    MemorySurface viaBase(30, 20);
+    RenderFieldMap(ThresholdMap, direct);
+    DrawingSurface &base = viaBase;
+    RenderFieldMap(ThresholdMap, base);
+    EXPECT_EQ(direct.Pixels(), viaBase.Pixels());
+}
+
+} // namespace
