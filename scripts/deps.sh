@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev libbenchmark-dev
     clang-format
-    xvfb xdotool x11-utils imagemagick
+    libx11-dev xvfb xdotool x11-utils imagemagick
 )
 
 missing=()

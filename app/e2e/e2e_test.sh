@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The real program in a real X server (Xvfb), used through xdotool as a person would: mouse
+# clicks and key presses go through the X server, and what the window shows is read back from
+# screenshots of the screen.
+# Usage: e2e_test.sh FIELDMAP WM_CLOSE
+set -uo pipefail
+
+fieldmap=$1
+wm_close=$2
+work=$(mktemp -d)
+passed=0
+failed=0
+xvfb_pid=
+app_pid=
+
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+pass() { echo "ok: $*"; passed=$((passed + 1)); }
+
+# Xvfb picks a free display and reports its number.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR="$work"
+
+"$fieldmap" 2>"$work/fieldmap.err" &
+app_pid=$!
+
+window=
+for _ in $(seq 100); do
+    window=$(xdotool search --name '^Form1$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || { echo "no window named Form1 appeared"; cat "$work/fieldmap.err"; exit 1; }
+# With no window manager, nothing gives the window the keyboard focus: do it as one would.
+xdotool windowfocus --sync "$window"
+
+read -r origin_x origin_y width height < <(xwininfo -id "$window" | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+
+# Colour of a pixel of the client area, as RRGGBB, from a fresh screenshot.
+pixel() {
+    import -window root "$work/shot.png" 2>/dev/null
+    convert "$work/shot.png" -crop "1x1+$((origin_x + $1))+$((origin_y + $2))" +repage -depth 8 \
+        -format '%[hex:p{0,0}]' info:
+}
+
+# Waits up to 5 s for the screen to show the colour: the repaint follows the click.
+expect_pixel() {
+    local x=$1 y=$2 want=$3 what=$4 got=
+    for _ in $(seq 25); do
+        got=$(pixel "$x" "$y")
+        [ "$got" = "$want" ] && { pass "$what: ($x,$y) is $want"; return; }
+        sleep 0.2
+    done
+    fail "$what: ($x,$y) is $got, expected $want"
+}
+
+expect_caption() {
+    local got
+    got=$(xdotool getwindowname "$window")
+    [ "$got" = "$1" ] && pass "caption is '$1'" || fail "caption is '$got', expected '$1'"
+}
+
+click_client() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}"; }
+
+[ "$width x $height" = "482 x 378" ] && pass "client area is 482 x 378" \
+    || fail "client area is $width x $height"
+expect_caption "Form1"
+background=$(pixel 300 200)
+expect_pixel 0 377 "$background" "blank at start"
+expect_pixel 481 0 "$background" "blank at start"
+
+# Button1 with the mouse: the grey map, with white markers on the three sources.
+click_client 85 28
+expect_pixel 0 0 BABABA "grey map"
+expect_pixel 481 377 E7E7E7 "grey map"
+expect_pixel 101 100 000000 "grey map"
+expect_pixel 100 100 FFFFFF "grey marker"
+expect_pixel 270 200 FFFFFF "grey marker"
+expect_pixel 100 300 FFFFFF "grey marker"
+expect_pixel 300 200 000000 "no marker for slot 4"
+# The buttons stay above the map, which does not show through their rounded corners.
+expect_pixel 48 16 "$background" "button corner"
+expect_pixel 218 40 "$background" "button corner"
+expect_caption "Form1"
+
+# Tab moves the focus to Button2; Enter clicks it: the threshold map.
+xdotool key Tab
+xdotool key Return
+expect_pixel 196 100 FF0000 "threshold map"
+expect_pixel 197 100 000000 "threshold map"
+expect_pixel 100 300 FFFF00 "threshold marker"
+expect_caption "Form1"
+
+# Closing the window as a window manager does ends the program with status 0.
+"$wm_close" "$window"
+status=
+for _ in $(seq 50); do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+        wait "$app_pid"
+        status=$?
+        break
+    fi
+    sleep 0.1
+done
+app_pid=
+[ "$status" = 0 ] && pass "closing the window exits with status 0" \
+    || fail "after closing the window: status '${status:-still running}'"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

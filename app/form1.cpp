@@ -1,0 +1,75 @@
+#include "app/form1.h"
+
+#include "render/render.h"
+#include "widgets/button.h"
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+// The window as designed: its client area, the position of its frame on the screen and its
+// caption, then its components from the bottom of the stack up.
+constexpr QSize ClientSize(482, 378);
+constexpr QPoint FramePosition(161, 106);
+constexpr const char *FormCaption = "Form1";
+
+struct ButtonLayout
+{
+    TButton *TForm1::*member;
+    QRect geometry;
+    const char *caption;
+    int tabOrder;
+    void (TForm1::*onClick)(QObject *);
+};
+
+constexpr ButtonLayout Buttons[] = {
+    { &TForm1::Button1, QRect(48, 16, 75, 25), "Button1", 0, &TForm1::Button1Click },
+    { &TForm1::Button2, QRect(144, 16, 75, 25), "Button2", 1, &TForm1::Button2Click },
+};
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : TForm(parent)
+{
+    setObjectName("Form1");
+    SetCaption(QString::fromLatin1(FormCaption));
+    resize(ClientSize);
+    move(FramePosition);
+    OnKeyDown = [this](QObject *sender, uint16_t &key, TShiftState shift) {
+        FormKeyDown(sender, key, shift);
+    };
+
+    PB = new TPaintBox(this);
+    PB->setObjectName("PB");
+    PB->SetAlign(TAlign::Client);
+    PB->OnMouseDown = [this](QObject *sender, TMouseButton button, TShiftState shift, int32_t x,
+                          int32_t y) { PBMouseDown(sender, button, shift, x, y); };
+
+    for (const ButtonLayout &layout : Buttons) {
+        auto *button = new TButton(this);
+        button->setObjectName(QString::fromLatin1(layout.caption));
+        button->setText(QString::fromLatin1(layout.caption));
+        button->setGeometry(layout.geometry);
+        button->TabOrder = layout.tabOrder;
+        button->OnClick = [this, onClick = layout.onClick](
+                              QObject *sender) { (this->*onClick)(sender); };
+        this->*layout.member = button;
+    }
+    setTabOrder(Button1, Button2);
+    // The first button in tab order has the focus when the window first becomes active.
+    Button1->setFocus();
+}
+
+void TForm1::Button1Click(QObject *)
+{
+    RenderFieldMap(GreyMap, PB->Canvas());
+}
+
+void TForm1::Button2Click(QObject *)
+{
+    RenderFieldMap(ThresholdMap, PB->Canvas());
+}
+
+void TForm1::FormKeyDown(QObject *, uint16_t &, TShiftState) { }
+
+void TForm1::PBMouseDown(QObject *, TMouseButton, TShiftState, int32_t, int32_t) { }

@@ -1,0 +1,33 @@
+#pragma once
+
+// The main window. TForm1 holds the drawing area PB and the two buttons above it:
+// Button1 draws the grey map and Button2 the threshold map on PB's canvas (RenderFieldMap).
+// FormKeyDown sees every key-down the window's dialog navigation leaves over; PBMouseDown
+// every press on the drawing area. The layout lives in one table in form1.cpp.
+
+#include "widgets/form.h"
+#include "widgets/paint_box.h"
+
+#include <cstdint>
+
+class TButton;
+
+class TForm1 : public TForm
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+
+    TButton *Button1 = nullptr;
+    TPaintBox *PB = nullptr;
+    TButton *Button2 = nullptr;
+
+    void Button1Click(QObject *sender);
+    void Button2Click(QObject *sender);
+    void FormKeyDown(QObject *sender, uint16_t &key, TShiftState shift);
+    void PBMouseDown(QObject *sender, TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+};
+
+// The main window, set by main() (and by tests) while it exists.
+extern TForm1 *Form1;

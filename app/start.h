@@ -1,0 +1,10 @@
+#pragma once
+
+#include <memory>
+
+class QApplication;
+
+// Creates the application object. Where no display can be opened, prints one line on stderr
+// saying so and how to run the program, and ends the process with status 1 (Qt itself would
+// abort with a core dump).
+std::unique_ptr<QApplication> StartApplication(int &argc, char **argv);

@@ -1,0 +1,55 @@
+#include "widgets/button.h"
+
+#include "widgets/form.h"
+
+#include <QKeyEvent>
+
+TButton::TButton(QWidget *parent) : QPushButton(parent)
+{
+    // Opaque to its corners: the rounded frame of the style must not let the drawing area
+    // beneath show through.
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    connect(this, &QAbstractButton::clicked, this, &TButton::Click);
+}
+
+void TButton::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+TForm *TButton::Form() const
+{
+    return qobject_cast<TForm *>(window());
+}
+
+bool TButton::event(QEvent *event)
+{
+    // The form sees every key-down first; QWidget::event would otherwise take Tab before it.
+    if (event->type() == QEvent::KeyPress) {
+        if (TForm *form = Form(); form && form->KeyDown(*static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QPushButton::event(event);
+}
+
+void TButton::keyPressEvent(QKeyEvent *event)
+{
+    // Only Space acts on the button (it clicks on release). Other keys stop here, so that Qt
+    // neither moves the focus on arrow keys nor passes the key on to the window.
+    if (event->key() == Qt::Key_Space)
+        QPushButton::keyPressEvent(event);
+    else
+        event->accept();
+}
+
+void TButton::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space)
+        QPushButton::keyReleaseEvent(event);
+    else
+        event->accept();
+}

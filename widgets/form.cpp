@@ -1,0 +1,82 @@
+#include "widgets/form.h"
+
+#include "widgets/button.h"
+#include "widgets/virtual_keys.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <vector>
+
+TForm::TForm(QWidget *parent) : QWidget(parent) { }
+
+QString TForm::Caption() const
+{
+    return windowTitle();
+}
+
+void TForm::SetCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+bool TForm::KeyDown(QKeyEvent &event)
+{
+    uint16_t key = VirtualKeyCode(event);
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    const bool alt = modifiers.testFlag(Qt::AltModifier);
+
+    if (key == VirtualKey::Tab && !ctrl && !alt) {
+        FocusNextButton(!shift && event.key() != Qt::Key_Backtab);
+        return true;
+    }
+    if (key >= VirtualKey::Left && key <= VirtualKey::Down && !alt) {
+        FocusNextButton(key == VirtualKey::Right || key == VirtualKey::Down);
+        return true;
+    }
+    if (key == VirtualKey::Enter && !shift && !ctrl && !alt) {
+        if (auto *button = qobject_cast<TButton *>(focusWidget()))
+            button->Click();
+        return true;
+    }
+    if (OnKeyDown)
+        OnKeyDown(this, key, ShiftStateOf(event));
+    return false;
+}
+
+bool TForm::event(QEvent *event)
+{
+    // Keys reach the window itself only while no button has the focus (before the window is
+    // first activated). QWidget::event would move the focus on Tab before any preview.
+    if (event->type() == QEvent::KeyPress) {
+        KeyDown(*static_cast<QKeyEvent *>(event));
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TForm::FocusNextButton(bool forward)
+{
+    std::vector<TButton *> buttons;
+    for (TButton *button : findChildren<TButton *>(Qt::FindDirectChildrenOnly)) {
+        if (button->isVisibleTo(this) && button->isEnabled())
+            buttons.push_back(button);
+    }
+    if (buttons.empty())
+        return;
+    std::stable_sort(buttons.begin(), buttons.end(),
+        [](const TButton *a, const TButton *b) { return a->TabOrder < b->TabOrder; });
+
+    const auto current = std::find(buttons.begin(), buttons.end(), focusWidget());
+    const auto count = static_cast<std::ptrdiff_t>(buttons.size());
+    std::ptrdiff_t next = 0;
+    if (current != buttons.end())
+        next = ((current - buttons.begin()) + (forward ? 1 : count - 1)) % count;
+    else if (!forward)
+        next = count - 1;
+    buttons[static_cast<size_t>(next)]->setFocus(
+        forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}

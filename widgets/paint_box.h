@@ -1,0 +1,99 @@
+#pragma once
+
+#include "render/surface.h"
+#include "widgets/shift_state.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class TPaintBox;
+
+enum class TMouseButton {
+    Left,
+    Right,
+    Middle,
+};
+
+enum class TAlign {
+    None,
+    Client, // fills the parent's whole client area and follows its size
+};
+
+// The pixels of a paint box, as a drawing surface. A write outside the box is clipped away.
+// Writes land in the box's image and are shown at the next repaint.
+class TCanvas final : public DrawingSurface
+{
+public:
+    explicit TCanvas(TPaintBox &box) : box(box) { }
+
+    int32_t Width() const override;
+    int32_t Height() const override;
+    inline void SetPixel(int32_t x, int32_t y, Color color) override;
+
+private:
+    TPaintBox &box;
+};
+
+// A drawing area without focus that keeps the picture drawn on its canvas for repaints, and
+// shows the background colour all over whenever its size changes.
+//
+// OnMouseDown fires for presses of the left, right and middle buttons, and for the second press
+// of a double-click, with the position in whole pixels from the box's top-left corner. After a
+// left press the box keeps the mouse until that button is released, so further presses reach
+// it wherever the cursor is, with positions that may lie outside the box.
+class TPaintBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using MouseDownHandler = std::function<void(
+        QObject *sender, TMouseButton button, TShiftState shift, int32_t x, int32_t y)>;
+
+    explicit TPaintBox(QWidget *parent = nullptr);
+
+    void SetAlign(TAlign align);
+
+    TCanvas &Canvas() { return canvas; }
+
+    // A copy of the picture as drawn on the canvas.
+    QImage Picture() const { return picture.copy(); }
+
+    MouseDownHandler OnMouseDown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    friend class TCanvas;
+
+    void Press(QMouseEvent &event);
+    bool IsOverBox(QPoint position) const;
+    void Changed();
+    void FitPicture();
+
+    TAlign align = TAlign::None;
+    // Never shared, so the canvas writes through pixels without detaching.
+    QImage picture;
+    QRgb *pixels = nullptr;
+    qsizetype pixelsPerLine = 0;
+    bool updatePending = false;
+    bool leftCapture = false;
+    TCanvas canvas { *this };
+};
+
+inline void TCanvas::SetPixel(int32_t x, int32_t y, Color color)
+{
+    if (x < 0 || y < 0 || x >= box.picture.width() || y >= box.picture.height())
+        return;
+    box.pixels[y * box.pixelsPerLine + x] = qRgb(color.r, color.g, color.b);
+    if (!box.updatePending)
+        box.Changed();
+}

@@ -1,0 +1,429 @@
+#include "widgets/button.h"
+#include "widgets/form.h"
+#include "widgets/paint_box.h"
+#include "widgets/virtual_keys.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+#include <vector>
+
+Q_DECLARE_METATYPE(TMouseButton)
+
+namespace {
+
+struct MousePress
+{
+    TMouseButton button;
+    int32_t x;
+    int32_t y;
+};
+
+// A form with two buttons over a drawing area, as the application builds it, recording what
+// reaches each handler.
+struct TestForm
+{
+    TestForm()
+    {
+        form.resize(300, 200);
+        box = new TPaintBox(&form);
+        box->SetAlign(TAlign::Client);
+        first = new TButton(&form);
+        first->setGeometry(48, 16, 75, 25);
+        first->TabOrder = 0;
+        second = new TButton(&form);
+        second->setGeometry(144, 16, 75, 25);
+        second->TabOrder = 1;
+        form.OnKeyDown = [this](QObject *, uint16_t &key, TShiftState) { keys.push_back(key); };
+        first->OnClick = [this](QObject *) { clicks.push_back(first); };
+        second->OnClick = [this](QObject *) { clicks.push_back(second); };
+        box->OnMouseDown = [this](
+                               QObject *, TMouseButton button, TShiftState, int32_t x, int32_t y) {
+            presses.push_back({ button, x, y });
+        };
+        first->setFocus();
+    }
+
+    TForm form;
+    TPaintBox *box = nullptr;
+    TButton *first = nullptr;
+    TButton *second = nullptr;
+    std::vector<uint16_t> keys;
+    std::vector<TButton *> clicks;
+    std::vector<MousePress> presses;
+};
+
+} // namespace
+
+class WidgetsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void VirtualKeyCodes_data();
+    void VirtualKeyCodes();
+
+    void KeyDownsPassTheFormFirst_data();
+    void KeyDownsPassTheFormFirst();
+    void SpaceClicksOnRelease();
+    void EnterClicksOnEveryRepeat();
+    void MouseClickTakesTheFocus();
+    void ProgrammaticClickLeavesFocusAndLook();
+
+    void PaintBoxFillsTheFormAndNeverTakesFocus();
+    void PressesReachThePaintBox_data();
+    void PressesReachThePaintBox();
+    void DoubleClickCountsAsASecondPress();
+    void OutsidePressesCountOnlyWhileLeftIsHeld();
+
+    void CanvasWritesAreClippedAndKept();
+    void ResizeClearsToTheBackground();
+    void ButtonsHideTheCanvasToTheirCorners();
+
+private:
+    std::unique_ptr<TestForm> t;
+};
+
+void WidgetsTest::init()
+{
+    t = std::make_unique<TestForm>();
+    t->form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&t->form));
+    QCOMPARE(QApplication::focusWidget(), t->first);
+}
+
+void WidgetsTest::cleanup()
+{
+    t.reset();
+}
+
+void WidgetsTest::VirtualKeyCodes_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<quint32>("scanCode");
+    QTest::addColumn<int>("code");
+
+    const Qt::KeyboardModifiers none;
+    QTest::addRow("1") << int(Qt::Key_1) << none << 0u << 49;
+    QTest::addRow("9") << int(Qt::Key_9) << none << 0u << 57;
+    QTest::addRow("0") << int(Qt::Key_0) << none << 0u << 48;
+    QTest::addRow("shift+1 as !") << int(Qt::Key_Exclam) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                  << 0u << 49;
+    QTest::addRow("shift+3 as #") << int(Qt::Key_NumberSign)
+                                  << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0u << 51;
+    QTest::addRow("shift+0 as )") << int(Qt::Key_ParenRight)
+                                  << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0u << 48;
+    QTest::addRow("ctrl+1") << int(Qt::Key_1) << Qt::KeyboardModifiers(Qt::ControlModifier) << 0u
+                            << 49;
+    QTest::addRow("xkb shift+1") << int(Qt::Key_Exclam) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                 << 10u << 49;
+    QTest::addRow("xkb azerty 1 as &") << int(Qt::Key_Ampersand) << none << 10u << 49;
+    QTest::addRow("xkb azerty 2 as e-acute") << int(Qt::Key_Eacute) << none << 11u << 50;
+    QTest::addRow("xkb azerty 0 as a-grave") << int(Qt::Key_Agrave) << none << 19u << 48;
+    QTest::addRow("& without shift") << int(Qt::Key_Ampersand) << none << 0u << 0;
+    QTest::addRow("keypad 1") << int(Qt::Key_1) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 87u
+                              << 97;
+    QTest::addRow("keypad 0") << int(Qt::Key_0) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0u
+                              << 96;
+    QTest::addRow("keypad 9") << int(Qt::Key_9) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0u
+                              << 105;
+    QTest::addRow("keypad 4 num lock off")
+        << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 83u << 37;
+    QTest::addRow("keypad 8 num lock off")
+        << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 80u << 38;
+    QTest::addRow("keypad enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << 0u << 13;
+    QTest::addRow("a") << int(Qt::Key_A) << none << 0u << 65;
+    QTest::addRow("shift+z") << int(Qt::Key_Z) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0u
+                             << 90;
+    QTest::addRow("colon is not 58")
+        << int(Qt::Key_Colon) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0u << 186;
+    QTest::addRow("esc") << int(Qt::Key_Escape) << none << 0u << 27;
+    QTest::addRow("space") << int(Qt::Key_Space) << none << 0u << 32;
+    QTest::addRow("return") << int(Qt::Key_Return) << none << 0u << 13;
+    QTest::addRow("tab") << int(Qt::Key_Tab) << none << 0u << 9;
+    QTest::addRow("backtab") << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                             << 0u << 9;
+    QTest::addRow("shift") << int(Qt::Key_Shift) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0u
+                           << 16;
+    QTest::addRow("ctrl") << int(Qt::Key_Control) << none << 0u << 17;
+    QTest::addRow("alt") << int(Qt::Key_Alt) << none << 0u << 18;
+    QTest::addRow("left") << int(Qt::Key_Left) << none << 0u << 37;
+    QTest::addRow("down") << int(Qt::Key_Down) << none << 0u << 40;
+    QTest::addRow("f1") << int(Qt::Key_F1) << none << 0u << 112;
+    QTest::addRow("f12") << int(Qt::Key_F12) << none << 0u << 123;
+    QTest::addRow("unknown") << int(Qt::Key_unknown) << none << 0u << 0;
+}
+
+void WidgetsTest::VirtualKeyCodes()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(quint32, scanCode);
+    QFETCH(int, code);
+    QCOMPARE(int(VirtualKeyCode(key, modifiers, scanCode)), code);
+}
+
+void WidgetsTest::KeyDownsPassTheFormFirst_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QList<int>>("handlerSees"); // codes, modifier keys' own key-downs first
+    QTest::addColumn<int>("focusAfter"); // 1 or 2
+    QTest::addColumn<int>("clicked"); // button clicked, or 0
+
+    const Qt::KeyboardModifiers none;
+    const Qt::KeyboardModifiers shift(Qt::ShiftModifier);
+    const Qt::KeyboardModifiers ctrl(Qt::ControlModifier);
+    const Qt::KeyboardModifiers alt(Qt::AltModifier);
+    const Qt::KeyboardModifiers keypad(Qt::KeypadModifier);
+    using Codes = QList<int>;
+    QTest::addRow("tab") << int(Qt::Key_Tab) << none << Codes {} << 2 << 0;
+    QTest::addRow("shift+tab") << int(Qt::Key_Backtab) << shift << Codes { 16 } << 2 << 0;
+    QTest::addRow("ctrl+tab") << int(Qt::Key_Tab) << ctrl << Codes { 17, 9 } << 1 << 0;
+    QTest::addRow("alt+tab") << int(Qt::Key_Tab) << alt << Codes { 18, 9 } << 1 << 0;
+    QTest::addRow("left") << int(Qt::Key_Left) << none << Codes {} << 2 << 0;
+    QTest::addRow("up") << int(Qt::Key_Up) << none << Codes {} << 2 << 0;
+    QTest::addRow("right") << int(Qt::Key_Right) << none << Codes {} << 2 << 0;
+    QTest::addRow("down") << int(Qt::Key_Down) << none << Codes {} << 2 << 0;
+    QTest::addRow("ctrl+down") << int(Qt::Key_Down) << ctrl << Codes { 17 } << 2 << 0;
+    QTest::addRow("keypad 2 num lock off") << int(Qt::Key_Down) << keypad << Codes {} << 2 << 0;
+    QTest::addRow("alt+left") << int(Qt::Key_Left) << alt << Codes { 18, 37 } << 1 << 0;
+    QTest::addRow("alt+down") << int(Qt::Key_Down) << alt << Codes { 18, 40 } << 1 << 0;
+    QTest::addRow("enter") << int(Qt::Key_Return) << none << Codes {} << 1 << 1;
+    QTest::addRow("keypad enter") << int(Qt::Key_Enter) << keypad << Codes {} << 1 << 1;
+    QTest::addRow("shift+enter") << int(Qt::Key_Return) << shift << Codes { 16, 13 } << 1 << 0;
+    QTest::addRow("ctrl+enter") << int(Qt::Key_Return) << ctrl << Codes { 17, 13 } << 1 << 0;
+    QTest::addRow("esc") << int(Qt::Key_Escape) << none << Codes { 27 } << 1 << 0;
+    QTest::addRow("letter") << int(Qt::Key_Q) << none << Codes { 81 } << 1 << 0;
+    QTest::addRow("alt+letter") << int(Qt::Key_Q) << alt << Codes { 18, 81 } << 1 << 0;
+    QTest::addRow("digit") << int(Qt::Key_3) << none << Codes { 51 } << 1 << 0;
+}
+
+void WidgetsTest::KeyDownsPassTheFormFirst()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QList<int>, handlerSees);
+    QFETCH(int, focusAfter);
+    QFETCH(int, clicked);
+
+    // Sent to the window, the key goes to the focused button as a real one would; QTest
+    // presses the modifier keys first.
+    QTest::keyPress(t->form.windowHandle(), Qt::Key(key), modifiers);
+    QTest::keyRelease(t->form.windowHandle(), Qt::Key(key), modifiers);
+
+    const QList<int> seen(t->keys.begin(), t->keys.end());
+    QCOMPARE(seen, handlerSees);
+    QCOMPARE(QApplication::focusWidget(), focusAfter == 1 ? t->first : t->second);
+    const std::vector<TButton *> expectedClicks = clicked == 0
+        ? std::vector<TButton *> {}
+        : std::vector<TButton *> { clicked == 1 ? t->first : t->second };
+    QCOMPARE(t->clicks, expectedClicks);
+}
+
+void WidgetsTest::SpaceClicksOnRelease()
+{
+    t->second->setFocus();
+    QTest::keyPress(t->form.windowHandle(), Qt::Key_Space);
+    QCOMPARE(t->keys, std::vector<uint16_t> { 32 });
+    QVERIFY(t->clicks.empty());
+    QTest::keyRelease(t->form.windowHandle(), Qt::Key_Space);
+    QCOMPARE(t->clicks, std::vector<TButton *> { t->second });
+}
+
+void WidgetsTest::EnterClicksOnEveryRepeat()
+{
+    for (bool repeat : { false, true, true }) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString("\r"), repeat);
+        QApplication::sendEvent(t->first, &press);
+    }
+    QCOMPARE(t->clicks, std::vector<TButton *>(3, t->first));
+    QVERIFY(t->keys.empty());
+}
+
+void WidgetsTest::MouseClickTakesTheFocus()
+{
+    QTest::mouseClick(t->second, Qt::LeftButton);
+    QCOMPARE(t->clicks, std::vector<TButton *> { t->second });
+    QCOMPARE(QApplication::focusWidget(), t->second);
+    QVERIFY(t->presses.empty());
+}
+
+void WidgetsTest::ProgrammaticClickLeavesFocusAndLook()
+{
+    bool downDuringClick = true;
+    t->second->OnClick = [&](QObject *) {
+        downDuringClick = t->second->isDown();
+        t->clicks.push_back(t->second);
+    };
+    t->second->Click();
+    QCOMPARE(t->clicks, std::vector<TButton *> { t->second });
+    QVERIFY(!downDuringClick);
+    QCOMPARE(QApplication::focusWidget(), t->first);
+}
+
+void WidgetsTest::PaintBoxFillsTheFormAndNeverTakesFocus()
+{
+    QCOMPARE(t->box->geometry(), t->form.rect());
+    t->form.resize(640, 123);
+    QCOMPARE(t->box->geometry(), QRect(0, 0, 640, 123));
+    QCOMPARE(t->box->Canvas().Width(), 640);
+    QCOMPARE(t->box->Canvas().Height(), 123);
+
+    QTest::mouseClick(t->box, Qt::LeftButton, {}, QPoint(300, 100));
+    QCOMPARE(QApplication::focusWidget(), t->first);
+}
+
+void WidgetsTest::PressesReachThePaintBox_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<bool>("reaches");
+    QTest::addColumn<TMouseButton>("as");
+
+    QTest::addRow("left") << Qt::LeftButton << QPoint(5, 7) << true << TMouseButton::Left;
+    QTest::addRow("right") << Qt::RightButton << QPoint(299, 199) << true << TMouseButton::Right;
+    QTest::addRow("middle") << Qt::MiddleButton << QPoint(1, 0) << true << TMouseButton::Middle;
+    QTest::addRow("back") << Qt::BackButton << QPoint(5, 7) << false << TMouseButton::Left;
+    QTest::addRow("forward") << Qt::ForwardButton << QPoint(5, 7) << false << TMouseButton::Left;
+}
+
+void WidgetsTest::PressesReachThePaintBox()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QPoint, position);
+    QFETCH(bool, reaches);
+    QFETCH(TMouseButton, as);
+
+    QTest::mousePress(t->box, button, {}, position);
+    QTest::mouseRelease(t->box, button, {}, position);
+    QCOMPARE(t->presses.size(), size_t(reaches ? 1 : 0));
+    if (reaches) {
+        QCOMPARE(t->presses[0].button, as);
+        QCOMPARE(t->presses[0].x, position.x());
+        QCOMPARE(t->presses[0].y, position.y());
+    }
+}
+
+void WidgetsTest::DoubleClickCountsAsASecondPress()
+{
+    const QPoint at(40, 60);
+    QTest::mousePress(t->box, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(t->box, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(t->box, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(t->box, Qt::LeftButton, {}, at);
+    QCOMPARE(t->presses.size(), size_t(2));
+    QCOMPARE(t->presses[1].x, 40);
+    QCOMPARE(t->presses[1].y, 60);
+}
+
+// Qt delivers every press to the box while any press made on it is held; the box counts those
+// beyond its own pixels (or over a button) only while the left button it was pressed with is
+// held, and takes positions down to the pixel that contains them.
+void WidgetsTest::OutsidePressesCountOnlyWhileLeftIsHeld()
+{
+    QTest::mousePress(t->box, Qt::RightButton, {}, QPoint(10, 100));
+    QTest::mousePress(t->box, Qt::MiddleButton, {}, QPoint(-20, 500));
+    QTest::mouseRelease(t->box, Qt::MiddleButton, {}, QPoint(-20, 500));
+    QTest::mouseRelease(t->box, Qt::RightButton, {}, QPoint(-20, 500));
+    QCOMPARE(t->presses.size(), size_t(1));
+
+    QTest::mousePress(t->box, Qt::LeftButton, {}, QPoint(10, 100));
+    QTest::mousePress(t->box, Qt::RightButton, {}, QPoint(-20, 500));
+    QTest::mouseRelease(t->box, Qt::RightButton, {}, QPoint(-20, 500));
+    QTest::mousePress(t->box, Qt::MiddleButton, {}, QPoint(60, 20)); // over the first button
+    QTest::mouseRelease(t->box, Qt::MiddleButton, {}, QPoint(60, 20));
+    QTest::mouseRelease(t->box, Qt::LeftButton, {}, QPoint(10, 100));
+    QTest::mousePress(t->box, Qt::RightButton, {}, QPoint(-20, 500));
+    QTest::mouseRelease(t->box, Qt::RightButton, {}, QPoint(-20, 500));
+
+    QCOMPARE(t->presses.size(), size_t(4));
+    QCOMPARE(t->presses[2].button, TMouseButton::Right);
+    QCOMPARE(t->presses[2].x, -20);
+    QCOMPARE(t->presses[2].y, 500);
+    QCOMPARE(t->presses[3].button, TMouseButton::Middle);
+    QCOMPARE(t->presses[3].x, 60);
+
+    // Fractional positions fall into the pixel that contains them.
+    QTest::mousePress(t->box, Qt::LeftButton, {}, QPoint(10, 100));
+    const QPointF at(2.5, -0.5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, t->box->mapToGlobal(at), Qt::RightButton,
+        Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(t->box, &press);
+    QTest::mouseRelease(t->box, Qt::LeftButton, {}, QPoint(10, 100));
+    QCOMPARE(t->presses.size(), size_t(6));
+    QCOMPARE(t->presses[5].x, 2);
+    QCOMPARE(t->presses[5].y, -1);
+}
+
+void WidgetsTest::CanvasWritesAreClippedAndKept()
+{
+    TCanvas &canvas = t->box->Canvas();
+    const QImage before = t->box->Picture();
+    for (const QPoint p :
+        { QPoint(-1, 0), QPoint(0, -1), QPoint(300, 0), QPoint(0, 200), QPoint(-40000, 40000) })
+        canvas.SetPixel(p.x(), p.y(), Red);
+    QCOMPARE(t->box->Picture(), before);
+
+    canvas.SetPixel(0, 0, Red);
+    canvas.SetPixel(299, 199, Yellow);
+    const QImage after = t->box->Picture();
+    QCOMPARE(after.pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(after.pixel(299, 199), qRgb(255, 255, 0));
+    QCOMPARE(after.pixel(1, 0), before.pixel(1, 0));
+
+    // Covered and exposed again, the box still shows what was drawn.
+    t->form.hide();
+    t->form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t->form));
+    const QImage shown = t->box->grab().toImage();
+    QCOMPARE(shown.pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(shown.pixel(299, 199), qRgb(255, 255, 0));
+}
+
+void WidgetsTest::ResizeClearsToTheBackground()
+{
+    TCanvas &canvas = t->box->Canvas();
+    for (int32_t x = 0; x < canvas.Width(); ++x)
+        for (int32_t y = 0; y < canvas.Height(); ++y)
+            canvas.SetPixel(x, y, Red);
+    t->form.resize(320, 240);
+
+    const QImage picture = t->box->Picture();
+    QCOMPARE(picture.size(), QSize(320, 240));
+    const QRgb background = t->box->palette().color(QPalette::Window).rgb();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            QCOMPARE(picture.pixel(x, y), background);
+}
+
+void WidgetsTest::ButtonsHideTheCanvasToTheirCorners()
+{
+    TCanvas &canvas = t->box->Canvas();
+    for (int32_t x = 0; x < canvas.Width(); ++x)
+        for (int32_t y = 0; y < canvas.Height(); ++y)
+            canvas.SetPixel(x, y, Red);
+
+    const QImage shown = t->form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect buttons[] = { t->first->geometry(), t->second->geometry() };
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const bool underButton = buttons[0].contains(x, y) || buttons[1].contains(x, y);
+            if (underButton)
+                QVERIFY2(shown.pixel(x, y) != qRgb(255, 0, 0),
+                    qPrintable(QString("map shows through at %1,%2").arg(x).arg(y)));
+            else
+                QCOMPARE(shown.pixel(x, y), qRgb(255, 0, 0));
+        }
+    }
+}
+
+QTEST_MAIN(WidgetsTest)
+#include "widgets_test.moc"
