@@ -4,6 +4,12 @@
 #include "widgets/button.h"
 
 TForm1 *Form1 = nullptr;
+int32_t SelectedSource = 0;
+
+void ResetSelectedSource()
+{
+    SelectedSource = 0;
+}
 
 namespace {
 
@@ -70,6 +76,22 @@ void TForm1::Button2Click(QObject *)
     RenderFieldMap(ThresholdMap, PB->Canvas());
 }
 
-void TForm1::FormKeyDown(QObject *, uint16_t &, TShiftState) { }
+void TForm1::FormKeyDown(QObject *, uint16_t &key, TShiftState)
+{
+    // Codes 49 to 58: the number-row digits 1 to 9, and 58, which no key gives.
+    if (static_cast<uint16_t>(key - 49) < 10)
+        SelectedSource = key - 48;
+    SetCaption(QString::number(SelectedSource));
+}
 
-void TForm1::PBMouseDown(QObject *, TMouseButton, TShiftState, int32_t, int32_t) { }
+void TForm1::PBMouseDown(QObject *, TMouseButton, TShiftState, int32_t x, int32_t y)
+{
+    if (SelectedSource < 1 || SelectedSource > SourceSlots)
+        return;
+    SourceX[SelectedSource] = x;
+    SourceY[SelectedSource] = y;
+    if (RenderMode == ThresholdMap)
+        Button2->Click();
+    else
+        Button1->Click();
+}

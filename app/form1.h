@@ -2,8 +2,10 @@
 
 // The main window. TForm1 holds the drawing area PB and the two buttons above it:
 // Button1 draws the grey map and Button2 the threshold map on PB's canvas (RenderFieldMap).
-// FormKeyDown sees every key-down the window's dialog navigation leaves over; PBMouseDown
-// every press on the drawing area. The layout lives in one table in form1.cpp.
+// FormKeyDown sees every key-down the window's dialog navigation leaves over: the digit keys
+// choose a source slot, shown in the caption. PBMouseDown moves the chosen source to a press on
+// the drawing area and redraws the map drawn last by clicking its button. The layout lives in
+// one table in form1.cpp.
 
 #include "widgets/form.h"
 #include "widgets/paint_box.h"
@@ -31,3 +33,10 @@ public:
 
 // The main window, set by main() (and by tests) while it exists.
 extern TForm1 *Form1;
+
+// The source slot that mouse presses move: 0 until a digit key 1 to 9 has been pressed, then
+// the digit (1 to 10 can be held; only 1 to SourceSlots name a slot).
+extern int32_t SelectedSource;
+
+// Puts SelectedSource back to its start value, 0.
+void ResetSelectedSource();

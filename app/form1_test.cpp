@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "field/field.h"
+#include "render/memory_surface.h"
 #include "render/render.h"
 #include "widgets/button.h"
 
@@ -26,7 +27,24 @@ private slots:
     void NavigationKeysMoveTheFocusAndKeepTheCaption();
     void ResizeClearsTheMapUntilTheNextRender();
 
+    void KeysChooseTheSource_data();
+    void KeysChooseTheSource();
+    void DigitZeroKeepsTheChoice();
+    void SpaceShowsTheChoiceThenDraws();
+    void PressesBeforeAnyDigitDoNothing();
+    void PressMovesTheChosenSourceAndRedrawsTheLastMap_data();
+    void PressMovesTheChosenSourceAndRedrawsTheLastMap();
+    void Slots6To9MoveNothing();
+    void DoubleClickMovesAndRendersTwice();
+    void RightPressOutsideWhileLeftIsHeldStoresThePosition();
+    void MoveLeavesTheFocusWhereItWas();
+
 private:
+    // Where the picture on PB differs from a fresh render of the source table in this mode,
+    // or an empty string.
+    QString DifferenceFromRender(int32_t mode) const;
+    void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
     QRgb Shown(int x, int y) const { return form->PB->Picture().pixel(x, y); }
     QRgb Background() const { return form->palette().color(QPalette::Window).rgb(); }
 
@@ -37,6 +55,7 @@ void Form1Test::init()
 {
     ResetSources();
     ResetRenderMode();
+    ResetSelectedSource();
     form = std::make_unique<TForm1>();
     Form1 = form.get();
     form->show();
@@ -130,6 +149,217 @@ void Form1Test::ResizeClearsTheMapUntilTheNextRender()
     form->Button2->Click();
     QCOMPARE(Shown(196, 100), qRgb(255, 0, 0));
     QCOMPARE(Shown(599, 0), qRgb(0, 0, 0));
+}
+
+QString Form1Test::DifferenceFromRender(int32_t mode) const
+{
+    const QImage shown = form->PB->Picture();
+    MemorySurface expected(shown.width(), shown.height());
+    RenderFieldMap(mode, expected);
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const Color c = expected.Pixel(x, y);
+            if (shown.pixel(x, y) != qRgb(c.r, c.g, c.b))
+                return QString("pixel %1,%2 is %3, a fresh render gives %4,%5,%6")
+                    .arg(x)
+                    .arg(y)
+                    .arg(shown.pixel(x, y), 0, 16)
+                    .arg(c.r)
+                    .arg(c.g)
+                    .arg(c.b);
+        }
+    }
+    return {};
+}
+
+void Form1Test::PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    // Through the window, so that the key goes to the focused button as a real one would.
+    QTest::keyClick(form->windowHandle(), key, modifiers);
+}
+
+void Form1Test::KeysChooseTheSource_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("caption");
+
+    const Qt::KeyboardModifiers none;
+    for (int digit = 1; digit <= 9; ++digit)
+        QTest::addRow("digit %d", digit)
+            << int(Qt::Key_0) + digit << none << digit << QString::number(digit);
+    QTest::addRow("shift+1") << int(Qt::Key_Exclam) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 1
+                             << "1";
+    QTest::addRow("shift+5") << int(Qt::Key_Percent) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                             << 5 << "5";
+    QTest::addRow("ctrl+2") << int(Qt::Key_2) << Qt::KeyboardModifiers(Qt::ControlModifier) << 2
+                            << "2";
+    QTest::addRow("alt+3") << int(Qt::Key_3) << Qt::KeyboardModifiers(Qt::AltModifier) << 3 << "3";
+    QTest::addRow("digit 0") << int(Qt::Key_0) << none << 0 << "0";
+    QTest::addRow("keypad 1") << int(Qt::Key_1) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0
+                              << "0";
+    QTest::addRow("keypad 9") << int(Qt::Key_9) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0
+                              << "0";
+    QTest::addRow("colon") << int(Qt::Key_Colon) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0
+                           << "0";
+    QTest::addRow("letter") << int(Qt::Key_A) << none << 0 << "0";
+    QTest::addRow("esc") << int(Qt::Key_Escape) << none << 0 << "0";
+    QTest::addRow("shift alone") << int(Qt::Key_Shift) << none << 0 << "0";
+    QTest::addRow("shift+enter") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                 << 0 << "0";
+    QTest::addRow("tab") << int(Qt::Key_Tab) << none << 0 << "Form1";
+    QTest::addRow("shift+tab") << int(Qt::Key_Backtab) << none << 0 << "Form1";
+    QTest::addRow("up") << int(Qt::Key_Up) << none << 0 << "Form1";
+    QTest::addRow("keypad 6 num lock off")
+        << int(Qt::Key_Right) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0 << "Form1";
+    QTest::addRow("enter") << int(Qt::Key_Return) << none << 0 << "Form1";
+    QTest::addRow("keypad enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << 0 << "Form1";
+}
+
+void Form1Test::KeysChooseTheSource()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, selected);
+    QFETCH(QString, caption);
+
+    PressKey(Qt::Key(key), modifiers);
+    QCOMPARE(SelectedSource, selected);
+    QCOMPARE(form->Caption(), caption);
+}
+
+void Form1Test::DigitZeroKeepsTheChoice()
+{
+    PressKey(Qt::Key_3);
+    PressKey(Qt::Key_0);
+    QCOMPARE(SelectedSource, 3);
+    QCOMPARE(form->Caption(), QString("3"));
+    PressKey(Qt::Key_Q);
+    QCOMPARE(form->Caption(), QString("3"));
+    PressKey(Qt::Key_8);
+    QCOMPARE(SelectedSource, 8);
+    QCOMPARE(form->Caption(), QString("8"));
+}
+
+void Form1Test::SpaceShowsTheChoiceThenDraws()
+{
+    QTest::keyPress(form->windowHandle(), Qt::Key_Space);
+    QCOMPARE(form->Caption(), QString("0"));
+    QCOMPARE(RenderMode, 0);
+    QTest::keyRelease(form->windowHandle(), Qt::Key_Space);
+    QCOMPARE(RenderMode, GreyMap);
+    QCOMPARE(DifferenceFromRender(GreyMap), QString());
+}
+
+void Form1Test::PressesBeforeAnyDigitDoNothing()
+{
+    const QImage blank = form->PB->Picture();
+    for (Qt::MouseButton button : { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton })
+        QTest::mouseClick(form->PB, button, {}, QPoint(300, 50));
+    QCOMPARE(SourceX[1], 100);
+    QCOMPARE(SourceX[2], 270);
+    QCOMPARE(SourceX[3], 100);
+    QCOMPARE(RenderMode, 0);
+    QCOMPARE(form->PB->Picture(), blank);
+}
+
+void Form1Test::PressMovesTheChosenSourceAndRedrawsTheLastMap_data()
+{
+    QTest::addColumn<int>("drawnBefore"); // button clicked before the move, or 0
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<int>("mapAfter");
+
+    QTest::addRow("nothing drawn, slot 2, left") << 0 << 2 << Qt::LeftButton << int(GreyMap);
+    QTest::addRow("grey, slot 1, right") << 1 << 1 << Qt::RightButton << int(GreyMap);
+    QTest::addRow("threshold, slot 3, left") << 2 << 3 << Qt::LeftButton << int(ThresholdMap);
+    QTest::addRow("threshold, slot 2, middle") << 2 << 2 << Qt::MiddleButton << int(ThresholdMap);
+    QTest::addRow("nothing drawn, slot 4") << 0 << 4 << Qt::LeftButton << int(GreyMap);
+    QTest::addRow("threshold, slot 5") << 2 << 5 << Qt::RightButton << int(ThresholdMap);
+}
+
+void Form1Test::PressMovesTheChosenSourceAndRedrawsTheLastMap()
+{
+    QFETCH(int, drawnBefore);
+    QFETCH(int, slot);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(int, mapAfter);
+
+    if (drawnBefore)
+        QTest::mouseClick(drawnBefore == 1 ? form->Button1 : form->Button2, Qt::LeftButton);
+    PressKey(Qt::Key(Qt::Key_0 + slot));
+    QTest::mousePress(form->PB, button, {}, QPoint(300, 50));
+    QCOMPARE(SourceX[slot], 300);
+    QCOMPARE(SourceY[slot], 50);
+    QCOMPARE(RenderMode, mapAfter);
+    QCOMPARE(DifferenceFromRender(mapAfter), QString());
+    if (slot <= FieldSources) {
+        const QColor marker = mapAfter == GreyMap ? Qt::white : Qt::yellow;
+        QCOMPARE(Shown(300, 50), marker.rgb());
+    }
+    QTest::mouseRelease(form->PB, button, {}, QPoint(300, 50));
+}
+
+void Form1Test::Slots6To9MoveNothing()
+{
+    form->Button1->Click();
+    const QImage before = form->PB->Picture();
+    for (Qt::Key key : { Qt::Key_6, Qt::Key_7, Qt::Key_9 }) {
+        PressKey(key);
+        QTest::mouseClick(form->PB, Qt::LeftButton, {}, QPoint(30, 40));
+    }
+    QCOMPARE(form->Caption(), QString("9"));
+    for (int k = 1; k <= SourceSlots; ++k)
+        QVERIFY(SourceX[k] != 30 && SourceY[k] != 40);
+    QCOMPARE(form->PB->Picture(), before);
+}
+
+void Form1Test::DoubleClickMovesAndRendersTwice()
+{
+    int renders = 0;
+    form->Button1->OnClick = [&](QObject *sender) {
+        ++renders;
+        form->Button1Click(sender);
+    };
+    PressKey(Qt::Key_1);
+    const QPoint at(200, 150);
+    QTest::mousePress(form->PB, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(form->PB, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(form->PB, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(form->PB, Qt::LeftButton, {}, at);
+    QCOMPARE(renders, 2);
+    QCOMPARE(SourceX[1], 200);
+    QCOMPARE(SourceY[1], 150);
+    QCOMPARE(DifferenceFromRender(GreyMap), QString());
+}
+
+// While a left press on the drawing area is held, a right press anywhere reaches it, with a
+// position that may lie far outside; it is stored as it comes and its marker is clipped away.
+void Form1Test::RightPressOutsideWhileLeftIsHeldStoresThePosition()
+{
+    PressKey(Qt::Key_2);
+    QTest::mousePress(form->PB, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mousePress(form->PB, Qt::RightButton, {}, QPoint(-700, 40000));
+    QCOMPARE(SourceX[2], -700);
+    QCOMPARE(SourceY[2], 40000);
+    QCOMPARE(DifferenceFromRender(GreyMap), QString());
+    QTest::mouseRelease(form->PB, Qt::RightButton, {}, QPoint(-700, 40000));
+    QTest::mouseRelease(form->PB, Qt::LeftButton, {}, QPoint(10, 10));
+}
+
+void Form1Test::MoveLeavesTheFocusWhereItWas()
+{
+    PressKey(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->Button2);
+    PressKey(Qt::Key_1);
+    QTest::mouseClick(form->PB, Qt::LeftButton, {}, QPoint(400, 300));
+    QCOMPARE(RenderMode, GreyMap); // nothing drawn before: Button1 was clicked
+    QCOMPARE(QApplication::focusWidget(), form->Button2);
+    QVERIFY(!form->Button1->isDown());
+    PressKey(Qt::Key_Return);
+    QCOMPARE(RenderMode, ThresholdMap);
 }
 
 QTEST_MAIN(Form1Test)

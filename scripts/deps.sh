@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev libbenchmark-dev
     clang-format
-    libx11-dev xvfb xdotool x11-utils imagemagick
+    libx11-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
 )
 
 missing=()

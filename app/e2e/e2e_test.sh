@@ -68,9 +68,13 @@ expect_pixel() {
 }
 
 expect_caption() {
-    local got
-    got=$(xdotool getwindowname "$window")
-    [ "$got" = "$1" ] && pass "caption is '$1'" || fail "caption is '$got', expected '$1'"
+    local got=
+    for _ in $(seq 25); do
+        got=$(xdotool getwindowname "$window")
+        [ "$got" = "$1" ] && { pass "caption is '$1'"; return; }
+        sleep 0.2
+    done
+    fail "caption is '$got', expected '$1'"
 }
 
 click_client() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}"; }
@@ -103,6 +107,35 @@ expect_pixel 196 100 FF0000 "threshold map"
 expect_pixel 197 100 000000 "threshold map"
 expect_pixel 100 300 FFFF00 "threshold marker"
 expect_caption "Form1"
+
+# A digit key chooses a slot and the caption shows it; a press on the drawing area moves that
+# source and redraws the map drawn last (the threshold map).
+xdotool key 2
+expect_caption "2"
+click_client 300 50
+expect_pixel 300 50 FFFF00 "moved source 2 marked"
+expect_pixel 100 100 FFFF00 "source 1 still marked"
+[ "$(pixel 270 200)" != FFFF00 ] && pass "old place of source 2 unmarked" \
+    || fail "old place of source 2 still marked"
+
+# Shift+3 types '#' but is the digit key 3; a right press moves like a left one.
+xdotool key shift+3
+expect_caption "3"
+click_client 150 250 3
+expect_pixel 150 250 FFFF00 "moved source 3 marked"
+
+# On an AZERTY keyboard the number row types '&' unshifted: it is still the digit key 1.
+setxkbmap -display "$DISPLAY" fr
+xdotool key ampersand
+expect_caption "1"
+setxkbmap -display "$DISPLAY" us
+xdotool key 0
+expect_caption "1"
+
+# Button1 with the mouse: the grey map of the moved sources.
+click_client 85 28
+expect_pixel 300 50 FFFFFF "grey marker of moved source 2"
+expect_pixel 150 250 FFFFFF "grey marker of moved source 3"
 
 # Closing the window as a window manager does ends the program with status 0.
 "$wm_close" "$window"
