@@ -1,8 +1,10 @@
 #pragma once
 
+#include "field/column_levels.h"
 #include "field/field.h"
 #include "render/surface.h"
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 
@@ -37,23 +39,43 @@ constexpr Color MarkerColor(int32_t mode)
     return mode == ThresholdMap ? Yellow : White;
 }
 
+// Pixels whose levels are computed together, down one column.
+inline constexpr int32_t ColumnChunk = 512;
+
 // Draws the map of the given style over the whole surface: every pixel, column by column from
 // the left and each column from the top, in the colour of its FieldLevel; then a marker on the
 // pixel of each of the slots 1 to FieldSources, in slot order, clipped like any write; then
-// sets RenderMode to mode. The width is read once, the height once per column.
+// sets RenderMode to mode. The width is read once, the height once per column. The levels are
+// computed a part of a column at a time (ColumnLevels), the writes made one pixel at a time.
 //
 // A template so that a final surface class gets its writes inlined; any DrawingSurface works.
 // Requires: mode is GreyMap or ThresholdMap.
 template <std::derived_from<DrawingSurface> Surface>
-void RenderFieldMap(int32_t mode, Surface &surface)
+void RenderFieldMap(int32_t mode, Surface &surface);
+
+// RenderFieldMap with the levels of a part of a column from columnLevels(x, y0, count, levels),
+// which must give FieldLevel's levels for the map to be the right one. For measurements.
+template <std::derived_from<DrawingSurface> Surface, typename ColumnLevelsFunction>
+void RenderFieldMapWith(int32_t mode, Surface &surface, ColumnLevelsFunction columnLevels)
 {
+    uint8_t levels[ColumnChunk];
     const int32_t width = surface.Width();
     for (int32_t x = 0; x < width; ++x) {
         const int32_t height = surface.Height();
-        for (int32_t y = 0; y < height; ++y)
-            surface.SetPixel(x, y, FieldColor(mode, FieldLevel(x, y)));
+        for (int32_t y0 = 0; y0 < height; y0 += ColumnChunk) {
+            const int32_t count = std::min(ColumnChunk, height - y0);
+            columnLevels(x, y0, count, levels);
+            for (int32_t i = 0; i < count; ++i)
+                surface.SetPixel(x, y0 + i, FieldColor(mode, levels[i]));
+        }
     }
     for (int k = 1; k <= FieldSources; ++k)
         surface.SetPixel(SourceX[k], SourceY[k], MarkerColor(mode));
     RenderMode = mode;
+}
+
+template <std::derived_from<DrawingSurface> Surface>
+void RenderFieldMap(int32_t mode, Surface &surface)
+{
+    RenderFieldMapWith(mode, surface, ColumnLevels);
 }

@@ -8,16 +8,42 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// Writes the transpose of source into target, which has source's size turned round. Goes tile
+// by tile so that both images are read and written a cache line at a time.
+void Transpose(const QImage &source, QImage &target)
+{
+    constexpr int Tile = 16;
+    const int rows = source.height();
+    const int cols = source.width();
+    for (int row0 = 0; row0 < rows; row0 += Tile) {
+        const int rowEnd = std::min(rows, row0 + Tile);
+        for (int col0 = 0; col0 < cols; col0 += Tile) {
+            const int colEnd = std::min(cols, col0 + Tile);
+            for (int row = row0; row < rowEnd; ++row) {
+                const auto *from = reinterpret_cast<const QRgb *>(source.constScanLine(row));
+                for (int col = col0; col < colEnd; ++col)
+                    reinterpret_cast<QRgb *>(target.scanLine(col))[row] = from[col];
+            }
+        }
+    }
+}
+
+} // namespace
+
 int32_t TCanvas::Width() const
 {
     box.FitPicture();
-    return box.picture.width();
+    box.update();
+    return static_cast<int32_t>(width);
 }
 
 int32_t TCanvas::Height() const
 {
     box.FitPicture();
-    return box.picture.height();
+    box.update();
+    return static_cast<int32_t>(height);
 }
 
 TPaintBox::TPaintBox(QWidget *parent) : QWidget(parent)
@@ -47,13 +73,33 @@ bool TPaintBox::eventFilter(QObject *watched, QEvent *event)
 void TPaintBox::FitPicture()
 {
     // A new size shows the background colour all over until the next drawing.
-    if (picture.size() == size())
+    if (canvas.width == width() && canvas.height == height())
         return;
-    picture = QImage(size(), QImage::Format_RGB32);
-    picture.fill(palette().color(QPalette::Window));
-    pixels = reinterpret_cast<QRgb *>(picture.bits());
-    pixelsPerLine = picture.bytesPerLine() / qsizetype { sizeof(QRgb) };
+    canvas.width = width();
+    canvas.height = height();
+    const QColor background = palette().color(QPalette::Window);
+    columns = QImage(height(), width(), QImage::Format_RGB32);
+    columns.fill(background);
+    canvas.pixels = reinterpret_cast<QRgb *>(columns.bits());
+    canvas.pixelsPerColumn = columns.bytesPerLine() / qsizetype { sizeof(QRgb) };
+    presented = QImage(size(), QImage::Format_RGB32);
+    presented.fill(background);
+    canvas.written = false;
     update();
+}
+
+const QImage &TPaintBox::Presented()
+{
+    if (canvas.written) {
+        Transpose(columns, presented);
+        canvas.written = false;
+    }
+    return presented;
+}
+
+QImage TPaintBox::Picture()
+{
+    return Presented().copy();
 }
 
 void TPaintBox::resizeEvent(QResizeEvent *)
@@ -62,17 +108,10 @@ void TPaintBox::resizeEvent(QResizeEvent *)
     FitPicture();
 }
 
-void TPaintBox::Changed()
-{
-    updatePending = true;
-    update();
-}
-
 void TPaintBox::paintEvent(QPaintEvent *event)
 {
-    updatePending = false;
     QPainter painter(this);
-    painter.drawImage(event->rect(), picture, event->rect());
+    painter.drawImage(event->rect(), Presented(), event->rect());
 }
 
 namespace {

@@ -23,7 +23,9 @@ enum class TAlign {
 };
 
 // The pixels of a paint box, as a drawing surface. A write outside the box is clipped away.
-// Writes land in the box's image and are shown at the next repaint.
+// Writes land in the box's picture and are shown at its next repaint. Asking for the size, as
+// every drawing does before it writes, schedules that repaint: the writes themselves stay plain
+// stores, which keeps a map's millions of them cheap.
 class TCanvas final : public DrawingSurface
 {
 public:
@@ -34,7 +36,16 @@ public:
     inline void SetPixel(int32_t x, int32_t y, Color color) override;
 
 private:
+    friend class TPaintBox;
+
     TPaintBox &box;
+    // Where the box keeps the picture, a column per scan line (see TPaintBox). Sizes are
+    // qsizetype, which no pixel store can alias, so a run of writes keeps them in registers.
+    QRgb *pixels = nullptr;
+    qsizetype pixelsPerColumn = 0;
+    qsizetype width = 0;
+    qsizetype height = 0;
+    bool written = false;
 };
 
 // A drawing area without focus that keeps the picture drawn on its canvas for repaints, and
@@ -58,8 +69,8 @@ public:
 
     TCanvas &Canvas() { return canvas; }
 
-    // A copy of the picture as drawn on the canvas.
-    QImage Picture() const { return picture.copy(); }
+    // The picture as drawn on the canvas.
+    QImage Picture();
 
     MouseDownHandler OnMouseDown;
 
@@ -76,24 +87,34 @@ private:
 
     void Press(QMouseEvent &event);
     bool IsOverBox(QPoint position) const;
-    void Changed();
     void FitPicture();
+    const QImage &Presented();
 
     TAlign align = TAlign::None;
-    // Never shared, so the canvas writes through pixels without detaching.
-    QImage picture;
-    QRgb *pixels = nullptr;
-    qsizetype pixelsPerLine = 0;
-    bool updatePending = false;
+
+    // The picture is kept a column per scan line, so that the maps, drawn a column at a time,
+    // are written along the scan lines. It is never shared: the canvas writes into it directly.
+    QImage columns;
+
+    // The picture the usual way round, for painting; rebuilt after writes.
+    QImage presented;
+
     bool leftCapture = false;
     TCanvas canvas { *this };
 };
 
 inline void TCanvas::SetPixel(int32_t x, int32_t y, Color color)
 {
-    if (x < 0 || y < 0 || x >= box.picture.width() || y >= box.picture.height())
+    // All fields are read before any test, so that in a loop of writes the compiler may keep
+    // them in registers (a load behind a branch cannot be hoisted out of the loop).
+    QRgb *const to = pixels;
+    const qsizetype stride = pixelsPerColumn;
+    const qsizetype w = width;
+    const qsizetype h = height;
+    // One unsigned comparison per coordinate: negative ones wrap round to large values.
+    if (static_cast<size_t>(x) >= static_cast<size_t>(w)
+        || static_cast<size_t>(y) >= static_cast<size_t>(h))
         return;
-    box.pixels[y * box.pixelsPerLine + x] = qRgb(color.r, color.g, color.b);
-    if (!box.updatePending)
-        box.Changed();
+    to[x * stride + y] = qRgb(color.r, color.g, color.b);
+    written = true;
 }

@@ -1,0 +1,122 @@
+// Full renders into the drawing area's real canvas image, three ways that differ only in how
+// the levels are computed (the writes are the same):
+//   exact   - RenderFieldMap, the program's own exact render;
+//   literal - FieldLevel called for every pixel, the defining steps one pixel at a time;
+//   limit   - PlainColumnLevels, the inexact vectorised double-precision sum of 1e6 / s.
+// After the table, prints for each size the ratios of the median times of this run.
+#include "field/column_levels.h"
+#include "field/field.h"
+#include "render/render.h"
+#include "widgets/paint_box.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int Sizes[][2] = { { 482, 378 }, { 1920, 1080 }, { 3840, 2160 } };
+
+void Exact(benchmark::State &state, TPaintBox &box)
+{
+    for (auto _ : state)
+        RenderFieldMap(GreyMap, box.Canvas());
+}
+
+void Literal(benchmark::State &state, TPaintBox &box)
+{
+    for (auto _ : state) {
+        RenderFieldMapWith(
+            GreyMap, box.Canvas(), [](int32_t x, int32_t y0, int32_t count, uint8_t *levels) {
+                for (int32_t i = 0; i < count; ++i)
+                    levels[i] = FieldLevel(x, y0 + i);
+            });
+    }
+}
+
+void Limit(benchmark::State &state, TPaintBox &box)
+{
+    for (auto _ : state)
+        RenderFieldMapWith(GreyMap, box.Canvas(), PlainColumnLevels);
+}
+
+// Shows the usual table and keeps the median time of each benchmark.
+class MedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> medians;
+};
+
+std::string Label(const char *name, const int (&size)[2])
+{
+    char label[64];
+    std::snprintf(label, sizeof label, "%s/%dx%d", name, size[0], size[1]);
+    return label;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The three ways take turns in random order, so that a slow spell of a shared machine
+    // spreads over all of them instead of skewing one ratio; flags given later override this.
+    std::vector<char *> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+
+    std::map<std::pair<int, int>, TPaintBox *> boxes;
+    for (const auto &size : Sizes) {
+        auto *box = new TPaintBox;
+        box->resize(size[0], size[1]);
+        boxes[{ size[0], size[1] }] = box;
+        for (const auto &[name, function] : { std::pair { "exact", &Exact },
+                 std::pair { "literal", &Literal }, std::pair { "limit", &Limit } }) {
+            benchmark::RegisterBenchmark(Label(name, size).c_str(), function, std::ref(*box))
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(10)
+                ->UseRealTime();
+        }
+    }
+
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    for (const auto &size : Sizes) {
+        const auto median = [&](const char *name) {
+            const auto found = reporter.medians.find(Label(name, size));
+            return found == reporter.medians.end() ? 0.0 : found->second;
+        };
+        const double exact = median("exact");
+        const double literal = median("literal");
+        const double limit = median("limit");
+        if (exact > 0 && limit > 0)
+            std::printf("ratio exact/limit %dx%d = %.3f\n", size[0], size[1], exact / limit);
+        if (exact > 0 && literal > 0)
+            std::printf("ratio literal/exact %dx%d = %.1f\n", size[0], size[1], literal / exact);
+    }
+    for (const auto &[size, box] : boxes)
+        delete box;
+    return 0;
+}

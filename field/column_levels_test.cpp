@@ -1,0 +1,212 @@
+#include "field/column_levels.h"
+
+#include "field/field.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The level of a pixel by the defining steps, one by one, independent of the library: 32-bit
+// squared distance (all positions here stay within 2^15 of the pixels), root in the 64-bit
+// significand rounded to double, its square and the quotient in the 64-bit significand, the
+// quotient rounded to double; each partial sum in the 64-bit significand rounded to double.
+uint8_t LiteralLevel(int32_t x, int32_t y)
+{
+    double sum = 0.0;
+    for (int k = 1; k <= 3; ++k) {
+        const int32_t dx = x - SourceX[k];
+        const int32_t dy = y - SourceY[k];
+        const int32_t s = dx * dx + dy * dy;
+        const long double root = std::sqrt(static_cast<long double>(s));
+        const double d = static_cast<double>(root);
+        double contribution;
+        if (static_cast<long double>(d) < 1e-6L) {
+            contribution = 1e30;
+        } else {
+            const long double square = static_cast<long double>(d) * static_cast<long double>(d);
+            const long double quotient = 1000000.0L / square;
+            contribution = static_cast<double>(quotient);
+        }
+        const long double partial = static_cast<long double>(sum) + contribution;
+        sum = static_cast<double>(partial);
+    }
+    if (sum > 255.0)
+        return 255;
+    return static_cast<uint8_t>(std::nearbyint(sum));
+}
+
+struct Configuration
+{
+    std::string name;
+    int32_t width;
+    int32_t height;
+    int32_t x[4]; // slots 1 to 3
+    int32_t y[4];
+};
+
+void Apply(const Configuration &c)
+{
+    ResetSources();
+    for (int k = 1; k <= 3; ++k) {
+        SourceX[k] = c.x[k];
+        SourceY[k] = c.y[k];
+    }
+}
+
+std::vector<uint8_t> LiteralMap(const Configuration &c)
+{
+    std::vector<uint8_t> map;
+    map.reserve(static_cast<size_t>(c.width) * c.height);
+    for (int32_t x = 0; x < c.width; ++x)
+        for (int32_t y = 0; y < c.height; ++y)
+            map.push_back(LiteralLevel(x, y));
+    return map;
+}
+
+// The map by a kernel, a column at a time in uneven parts, so that parts start anywhere.
+std::vector<uint8_t> KernelMap(const Configuration &c, LevelKernel kernel, double margin)
+{
+    std::vector<uint8_t> map(static_cast<size_t>(c.width) * c.height);
+    for (int32_t x = 0; x < c.width; ++x) {
+        uint8_t *column = map.data() + static_cast<size_t>(x) * c.height;
+        for (int32_t y0 = 0; y0 < c.height;) {
+            const int32_t count = std::min(c.height - y0, 1 + (x * 37 + y0) % 300);
+            ColumnLevelsWith(kernel, margin, x, y0, count, column + y0);
+            y0 += count;
+        }
+    }
+    return map;
+}
+
+size_t Differences(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
+{
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        differing += a[i] != b[i];
+    return differing;
+}
+
+std::vector<Configuration> RandomConfigurations()
+{
+    const uint32_t seed = 20261215;
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int32_t> position(-500, 1500);
+    std::uniform_int_distribution<int32_t> width(1, 800);
+    std::uniform_int_distribution<int32_t> height(1, 600);
+    std::vector<Configuration> configurations;
+    for (int i = 0; i < 12; ++i) {
+        Configuration c { "seed" + std::to_string(seed) + "_" + std::to_string(i), width(random),
+            height(random), {}, {} };
+        for (int k = 1; k <= 3; ++k) {
+            c.x[k] = position(random);
+            c.y[k] = position(random);
+        }
+        configurations.push_back(c);
+    }
+    return configurations;
+}
+
+// Sources sharing a point or on lattice offsets, where many sums land exactly on k + 0.5: with
+// three sources on one point, 3e6 / s = k + 0.5 wherever s = 6e6 / (2k + 1).
+std::vector<Configuration> TieRichConfigurations()
+{
+    return {
+        { "ThreeOnOnePoint", 800, 600, { 0, 400, 400, 400 }, { 0, 300, 300, 300 } },
+        { "ThreeOnOneCorner", 640, 480, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+        { "TwoOnOnePoint", 700, 500, { 0, 200, 200, 500 }, { 0, 200, 200, 200 } },
+        { "Lattice100", 600, 600, { 0, 100, 300, 500 }, { 0, 100, 300, 100 } },
+        { "Lattice250", 800, 600, { 0, 0, 500, 250 }, { 0, 0, 0, 250 } },
+        { "OutsideOnOnePoint", 500, 400, { 0, -300, -300, -300 }, { 0, -200, -200, -200 } },
+    };
+}
+
+std::vector<Configuration> AllConfigurations()
+{
+    std::vector<Configuration> all { { "BuiltIn", 482, 378, { 0, 100, 270, 100 },
+        { 0, 100, 200, 300 } } };
+    for (const auto &group : { RandomConfigurations(), TieRichConfigurations() })
+        all.insert(all.end(), group.begin(), group.end());
+    return all;
+}
+
+class ColumnLevelsTest : public ::testing::TestWithParam<Configuration>
+{
+protected:
+    void TearDown() override { ResetSources(); }
+};
+
+// Every kernel this processor can run gives the literal levels on every pixel.
+TEST_P(ColumnLevelsTest, EqualsTheLiteralStepsOnEveryKernel)
+{
+    const Configuration &c = GetParam();
+    Apply(c);
+    const std::vector<uint8_t> expected = LiteralMap(c);
+    for (LevelKernel kernel : AvailableLevelKernels()) {
+        EXPECT_EQ(Differences(KernelMap(c, kernel, LevelMargin), expected), 0u)
+            << LevelKernelName(kernel);
+    }
+
+    std::vector<uint8_t> byFieldLevel;
+    for (int32_t x = 0; x < c.width; ++x)
+        for (int32_t y = 0; y < c.height; ++y)
+            byFieldLevel.push_back(FieldLevel(x, y));
+    EXPECT_EQ(Differences(byFieldLevel, expected), 0u) << "FieldLevel";
+
+    std::vector<uint8_t> byColumnLevels(static_cast<size_t>(c.width) * c.height);
+    for (int32_t x = 0; x < c.width; ++x)
+        ColumnLevels(x, 0, c.height, byColumnLevels.data() + static_cast<size_t>(x) * c.height);
+    EXPECT_EQ(Differences(byColumnLevels, expected), 0u) << "ColumnLevels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, ColumnLevelsTest, ::testing::ValuesIn(AllConfigurations()),
+    [](const auto &info) { return info.param.name; });
+
+// Without the margin, the plain estimate is wrong on the tie-rich maps: the margin is what makes
+// the kernels exact, and the comparison above would see its absence.
+TEST(ColumnLevelsMargin, ZeroMarginGivesWrongLevels)
+{
+    for (LevelKernel kernel : AvailableLevelKernels()) {
+        size_t differing = 0;
+        for (const Configuration &c : TieRichConfigurations()) {
+            Apply(c);
+            differing += Differences(KernelMap(c, kernel, 0.0), LiteralMap(c));
+        }
+        EXPECT_GT(differing, 0u) << LevelKernelName(kernel);
+    }
+    ResetSources();
+}
+
+TEST(ColumnLevelsEdges, EmptyAndSinglePixelColumns)
+{
+    ResetSources();
+    uint8_t levels[9] = { 7, 7, 7, 7, 7, 7, 7, 7, 7 };
+    ColumnLevels(0, 0, 0, levels);
+    EXPECT_EQ(levels[0], 7);
+    ColumnLevels(101, 100, 1, levels);
+    EXPECT_EQ(levels[0], 255);
+    EXPECT_EQ(levels[1], 7);
+    // Far sources: the estimate and the exact levels agree on 0.
+    SourceX = { 0, -40000, 40000, 2000000000, 0, 0 };
+    SourceY = { 0, -40000, 40000, -2000000000, 0, 0 };
+    ColumnLevels(5, -3, 9, levels);
+    for (uint8_t level : levels)
+        EXPECT_EQ(level, 0);
+    ResetSources();
+}
+
+TEST(ColumnLevelsKernels, GenericIsAlwaysAvailableAndTheBestIsLast)
+{
+    const std::vector<LevelKernel> &kernels = AvailableLevelKernels();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_EQ(kernels.front(), LevelKernel::Generic);
+    for (size_t i = 1; i < kernels.size(); ++i)
+        EXPECT_LT(kernels[i - 1], kernels[i]);
+}
+
+} // namespace
