@@ -14,18 +14,20 @@ namespace {
 // by tile so that both images are read and written a cache line at a time.
 void Transpose(const QImage &source, QImage &target)
 {
-    constexpr int Tile = 16;
-    const int rows = source.height();
-    const int cols = source.width();
-    for (int row0 = 0; row0 < rows; row0 += Tile) {
-        const int rowEnd = std::min(rows, row0 + Tile);
-        for (int col0 = 0; col0 < cols; col0 += Tile) {
-            const int colEnd = std::min(cols, col0 + Tile);
-            for (int row = row0; row < rowEnd; ++row) {
-                const auto *from = reinterpret_cast<const QRgb *>(source.constScanLine(row));
-                for (int col = col0; col < colEnd; ++col)
-                    reinterpret_cast<QRgb *>(target.scanLine(col))[row] = from[col];
-            }
+    constexpr qsizetype Tile = 16;
+    const qsizetype rows = source.height();
+    const qsizetype cols = source.width();
+    const auto *from = reinterpret_cast<const QRgb *>(source.constBits());
+    auto *to = reinterpret_cast<QRgb *>(target.bits());
+    const qsizetype fromStride = source.bytesPerLine() / qsizetype { sizeof(QRgb) };
+    const qsizetype toStride = target.bytesPerLine() / qsizetype { sizeof(QRgb) };
+    for (qsizetype row0 = 0; row0 < rows; row0 += Tile) {
+        const qsizetype rowEnd = std::min(rows, row0 + Tile);
+        for (qsizetype col0 = 0; col0 < cols; col0 += Tile) {
+            const qsizetype colEnd = std::min(cols, col0 + Tile);
+            for (qsizetype col = col0; col < colEnd; ++col)
+                for (qsizetype row = row0; row < rowEnd; ++row)
+                    to[col * toStride + row] = from[row * fromStride + col];
         }
     }
 }
