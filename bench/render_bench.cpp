@@ -116,6 +116,10 @@ int main(int argc, char *argv[])
         if (exact > 0 && literal > 0)
             std::printf("ratio literal/exact %dx%d = %.1f\n", size[0], size[1], literal / exact);
     }
+    std::printf("level kernel: %s (available:", LevelKernelName(AvailableLevelKernels().back()));
+    for (LevelKernel kernel : AvailableLevelKernels())
+        std::printf(" %s", LevelKernelName(kernel));
+    std::printf(")\n");
     for (const auto &[size, box] : boxes)
         delete box;
     return 0;
