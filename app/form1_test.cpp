@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 class Form1Test : public QObject
 {
     Q_OBJECT
@@ -38,6 +40,7 @@ private slots:
     void DoubleClickMovesAndRendersTwice();
     void RightPressOutsideWhileLeftIsHeldStoresThePosition();
     void MoveLeavesTheFocusWhereItWas();
+    void EightKAreaRendersAndRepaints();
 
 private:
     // Where the picture on PB differs from a fresh render of the source table in this mode,
@@ -360,6 +363,25 @@ void Form1Test::MoveLeavesTheFocusWhereItWas()
     QVERIFY(!form->Button1->isDown());
     PressKey(Qt::Key_Return);
     QCOMPARE(RenderMode, ThresholdMap);
+}
+
+// The largest screens: the map covers an 8K area, and what a repaint shows is that map.
+void Form1Test::EightKAreaRendersAndRepaints()
+{
+    form->resize(7680, 4320);
+    QCOMPARE(form->PB->size(), QSize(7680, 4320));
+    form->Button1->Click();
+    const QImage shown = form->PB->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(7680, 4320));
+    QCOMPARE(shown.pixel(0, 0), qRgb(186, 186, 186));
+    QCOMPARE(shown.pixel(100, 100), qRgb(255, 255, 255));
+    QCOMPARE(shown.pixel(101, 100), qRgb(0, 0, 0));
+    const uint8_t far = FieldLevel(7679, 4319);
+    QCOMPARE(shown.pixel(7679, 4319), qRgb(255 - far, 255 - far, 255 - far));
+
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    qInfo("peak resident memory after an 8K render and repaint: %ld MiB", usage.ru_maxrss / 1024);
 }
 
 QTEST_MAIN(Form1Test)

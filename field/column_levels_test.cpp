@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -178,6 +179,41 @@ TEST(ColumnLevelsMargin, ZeroMarginGivesWrongLevels)
             differing += Differences(KernelMap(c, kernel, 0.0), LiteralMap(c));
         }
         EXPECT_GT(differing, 0u) << LevelKernelName(kernel);
+    }
+    ResetSources();
+}
+
+// Far positions, up to the 32-bit extremes, where a 32-bit squared distance would overflow: the
+// kernels agree with FieldLevel, and far sources add next to nothing to a near one's field.
+TEST(ColumnLevelsEdges, ExtremePositionsMatchFieldLevel)
+{
+    constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+    constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+    const int32_t placements[][6] = {
+        { -32768, -32768, 32767, 32767, 20, 30 },
+        { Min, Min, Max, Max, 40000, -40000 },
+        { Min, Max, 32768, -32769, 60, 10 },
+        { Max, 0, 0, Min, 0, 0 },
+    };
+    for (const auto &p : placements) {
+        ResetSources();
+        SourceX = { 0, p[0], p[2], p[4], 0, 0 };
+        SourceY = { 0, p[1], p[3], p[5], 0, 0 };
+        std::vector<uint8_t> expected;
+        for (int32_t x = 0; x < 64; ++x)
+            for (int32_t y = 0; y < 48; ++y)
+                expected.push_back(FieldLevel(x, y));
+        for (LevelKernel kernel : AvailableLevelKernels()) {
+            std::vector<uint8_t> levels(expected.size());
+            for (int32_t x = 0; x < 64; ++x)
+                ColumnLevelsWith(kernel, LevelMargin, x, 0, 48, levels.data() + x * 48);
+            EXPECT_EQ(Differences(levels, expected), 0u)
+                << LevelKernelName(kernel) << " with source 1 at " << p[0] << "," << p[1];
+        }
+        // Where source 3 is near, 100 pixels from it the level is its 1e6 / 100² = 100 alone.
+        if (std::abs(p[4]) < 100) {
+            EXPECT_EQ(FieldLevel(p[4] + 100, p[5]), 100);
+        }
     }
     ResetSources();
 }

@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja
-cmake --build build --parallel "$(nproc)" --target fieldmap
-exec build/app/fieldmap "$@"
+cmake --preset default
+cmake --build --preset default --target fieldmap
+exec build/default/app/fieldmap "$@"

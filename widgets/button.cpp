@@ -38,18 +38,17 @@ bool TButton::event(QEvent *event)
 
 void TButton::keyPressEvent(QKeyEvent *event)
 {
-    // Only Space acts on the button (it clicks on release). Other keys stop here, so that Qt
-    // neither moves the focus on arrow keys nor passes the key on to the window.
+    // Only Space acts on the button (it clicks on release). Every key stops here, so that Qt
+    // neither moves the focus on arrow keys nor passes the key on to the window, where the
+    // form would see it a second time (Qt ignores, and so passes on, an auto-repeated Space).
     if (event->key() == Qt::Key_Space)
         QPushButton::keyPressEvent(event);
-    else
-        event->accept();
+    event->accept();
 }
 
 void TButton::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Space)
         QPushButton::keyReleaseEvent(event);
-    else
-        event->accept();
+    event->accept();
 }

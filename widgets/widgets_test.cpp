@@ -71,6 +71,7 @@ private slots:
     void KeyDownsPassTheFormFirst_data();
     void KeyDownsPassTheFormFirst();
     void SpaceClicksOnRelease();
+    void AutoRepeatedKeysReachTheFormOnceEach();
     void EnterClicksOnEveryRepeat();
     void MouseClickTakesTheFocus();
     void ProgrammaticClickLeavesFocusAndLook();
@@ -236,6 +237,21 @@ void WidgetsTest::SpaceClicksOnRelease()
     QVERIFY(t->clicks.empty());
     QTest::keyRelease(t->form.windowHandle(), Qt::Key_Space);
     QCOMPARE(t->clicks, std::vector<TButton *> { t->second });
+}
+
+// Qt ignores an auto-repeated Space on a button, which would pass it on to the window.
+void WidgetsTest::AutoRepeatedKeysReachTheFormOnceEach()
+{
+    for (Qt::Key key : { Qt::Key_Space, Qt::Key_A, Qt::Key_Escape }) {
+        for (bool repeat : { false, true, true }) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
+            QApplication::sendEvent(t->first, &press);
+        }
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(t->first, &release);
+    }
+    QCOMPARE(t->keys, (std::vector<uint16_t> { 32, 32, 32, 65, 65, 65, 27, 27, 27 }));
+    QCOMPARE(t->clicks, std::vector<TButton *> { t->first });
 }
 
 void WidgetsTest::EnterClicksOnEveryRepeat()

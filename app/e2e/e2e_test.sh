@@ -16,6 +16,7 @@ app_pid=
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ "$failed" -gt 0 ] && [ -s "$work/fieldmap.err" ] && { echo "--- fieldmap stderr:"; cat "$work/fieldmap.err"; }
     rm -rf "$work"
 }
 trap cleanup EXIT
