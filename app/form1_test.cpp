@@ -41,6 +41,7 @@ private slots:
     void RightPressOutsideWhileLeftIsHeldStoresThePosition();
     void MoveLeavesTheFocusWhereItWas();
     void EightKAreaRendersAndRepaints();
+    void PaintsOneFieldPixelPerLogicalPixel();
 
 private:
     // Where the picture on PB differs from a fresh render of the source table in this mode,
@@ -372,16 +373,34 @@ void Form1Test::EightKAreaRendersAndRepaints()
     QCOMPARE(form->PB->size(), QSize(7680, 4320));
     form->Button1->Click();
     const QImage shown = form->PB->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shown.size(), QSize(7680, 4320));
-    QCOMPARE(shown.pixel(0, 0), qRgb(186, 186, 186));
-    QCOMPARE(shown.pixel(100, 100), qRgb(255, 255, 255));
-    QCOMPARE(shown.pixel(101, 100), qRgb(0, 0, 0));
-    const uint8_t far = FieldLevel(7679, 4319);
-    QCOMPARE(shown.pixel(7679, 4319), qRgb(255 - far, 255 - far, 255 - far));
+    const int scale = qRound(form->devicePixelRatioF());
+    QCOMPARE(shown.size(), QSize(7680, 4320) * scale);
+    const auto grey = [](int level) { return qRgb(255 - level, 255 - level, 255 - level); };
+    QCOMPARE(shown.pixel(0, 0), grey(69));
+    QCOMPARE(shown.pixel(100 * scale, 100 * scale), grey(0)); // the white marker
+    QCOMPARE(shown.pixel(101 * scale, 100 * scale), grey(255));
+    QCOMPARE(shown.pixel(7679 * scale, 4319 * scale), grey(FieldLevel(7679, 4319)));
 
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     qInfo("peak resident memory after an 8K render and repaint: %ld MiB", usage.ru_maxrss / 1024);
+}
+
+// The map's pixels are the window's logical pixels, which mouse positions are given in too; on
+// a scaled screen each is painted as a block of device pixels of one colour, never smoothed.
+void Form1Test::PaintsOneFieldPixelPerLogicalPixel()
+{
+    form->Button2->Click();
+    const QImage picture = form->PB->Picture();
+    const QImage shown = form->PB->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int scale = qRound(form->devicePixelRatioF());
+    QCOMPARE(shown.size(), picture.size() * scale);
+    for (const QPoint p : { QPoint(0, 0), QPoint(196, 100), QPoint(197, 100), QPoint(100, 300),
+             QPoint(481, 377), QPoint(300, 200) }) {
+        for (int dy = 0; dy < scale; ++dy)
+            for (int dx = 0; dx < scale; ++dx)
+                QCOMPARE(shown.pixel(p.x() * scale + dx, p.y() * scale + dy), picture.pixel(p));
+    }
 }
 
 QTEST_MAIN(Form1Test)

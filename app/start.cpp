@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QIcon>
 #include <QList>
 
 #include <cstdio>
@@ -51,6 +52,10 @@ std::unique_ptr<QApplication> StartApplication(int &argc, char **argv)
     const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
     auto app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);
+    // The icon of the windows, and the name of the desktop entry that a Wayland compositor
+    // matches the windows with.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/fieldmap.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("fieldmap"));
     for (const Message &message : std::as_const(heldMessages)) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
         qt_message_output(message.type, context, message.text);

@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev libbenchmark-dev
     clang-format
+    libqt6svg6 desktop-file-utils dpkg-dev
     libx11-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
 )
 

@@ -83,6 +83,8 @@ click_client() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}";
 [ "$width x $height" = "482 x 378" ] && pass "client area is 482 x 378" \
     || fail "client area is $width x $height"
 expect_caption "Form1"
+xprop -id "$window" _NET_WM_ICON | grep -q CARDINAL && pass "window has an icon" \
+    || fail "window has no icon"
 background=$(pixel 300 200)
 expect_pixel 0 377 "$background" "blank at start"
 expect_pixel 481 0 "$background" "blank at start"

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the Debian package, inspects it, checks that apt would install it, unpacks it and
+# starts the program the way its desktop entry says, under Xvfb; then closes it.
+# Usage: package_test.sh BUILD_DIR WM_CLOSE
+set -uo pipefail
+
+build=$1
+wm_close=$2
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) \
+    || { cat "$work/cpack.log"; fail "cpack"; }
+deb=$(ls "$work"/out/*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || fail "no package built"
+echo "package: $(basename "$deb")"
+
+contents=$(dpkg-deb -c "$deb")
+for file in ./usr/bin/fieldmap ./usr/share/applications/fieldmap.desktop \
+    ./usr/share/icons/hicolor/scalable/apps/fieldmap.svg; do
+    grep -q " $file\$" <<<"$contents" || fail "$file is not in the package"
+done
+[ "$(grep -c -v '/$' <<<"$contents")" -eq 3 ] || { echo "$contents"; fail "unexpected files"; }
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "depends: $depends"
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6; do
+    grep -q "\b$package\b" <<<"$depends" || fail "does not depend on $package"
+done
+
+apt-get install --simulate "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt"; }
+
+dpkg-deb -x "$deb" "$work/root"
+desktop-file-validate "$work/root/usr/share/applications/fieldmap.desktop" || fail "desktop entry"
+exec_line=$(sed -n 's/^Exec=//p' "$work/root/usr/share/applications/fieldmap.desktop")
+[ "$exec_line" = fieldmap ] || fail "Exec line is '$exec_line'"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")" XDG_RUNTIME_DIR="$work"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+PATH="$work/root/usr/bin:$PATH" $exec_line 2>"$work/err" &
+app_pid=$!
+window=
+for _ in $(seq 100); do
+    window=$(xdotool search --name '^Form1$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || { cat "$work/err"; fail "the packaged program showed no window"; }
+"$wm_close" "$window"
+wait "$app_pid"
+status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "the packaged program started from its desktop entry and closed with status 0"
