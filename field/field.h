@@ -1,6 +1,9 @@
 #pragma once
 
+#include "field/extended.h"
+
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 // The source table and the field that the sources produce over the drawing area.
@@ -34,3 +37,34 @@ double SourceContribution(int32_t x, int32_t y, int k);
 // that order in extended precision, each partial sum rounded to double; a sum above 255 gives
 // 255, anything else is rounded to the nearest integer with ties to even.
 uint8_t FieldLevel(int32_t x, int32_t y);
+
+// SourceContribution and FieldLevel with a given implementation of the extended-precision
+// steps (field/extended.h); the plain functions use Extended.
+template <typename Steps> double SourceContributionWith(int32_t x, int32_t y, int k)
+{
+    // Two 32-bit coordinates differ by up to 2^32 - 1, so each square fits in 64 unsigned bits
+    // and their sum in 128. While |dx| and |dy| stay below 2^15 this is the exact 32-bit squared
+    // distance the levels are defined with; beyond, the root's first step rounds it to 64 bits,
+    // so a far source still contributes its (tiny) share instead of an overflowed value.
+    const auto adx = static_cast<uint64_t>(std::abs(int64_t { x } - SourceX[k]));
+    const auto ady = static_cast<uint64_t>(std::abs(int64_t { y } - SourceY[k]));
+    const unsigned __int128 s = static_cast<unsigned __int128>(adx * adx) + ady * ady;
+
+    const double d = Steps::Root(s);
+    // The threshold 1e-6 separates d = 0 from every other root, which is at least 1: comparing
+    // with it in double or in extended precision gives the same answer.
+    if (d < 1e-6)
+        return 1e30;
+    return Steps::MillionOverSquare(d);
+}
+
+template <typename Steps> uint8_t FieldLevelWith(int32_t x, int32_t y)
+{
+    double sum = 0.0;
+    for (int k = 1; k <= FieldSources; ++k)
+        sum = Steps::Sum(sum, SourceContributionWith<Steps>(x, y, k));
+    if (sum > 255.0)
+        return 255;
+    // The default rounding mode rounds to nearest with ties to even.
+    return static_cast<uint8_t>(std::nearbyint(sum));
+}

@@ -10,6 +10,7 @@ packages=(
     clang-format
     libqt6svg6 desktop-file-utils dpkg-dev
     libx11-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
+    g++-aarch64-linux-gnu qemu-user
 )
 
 missing=()

@@ -5,18 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 fieldmap=${1:-build/default/app/fieldmap}
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")" XDG_RUNTIME_DIR="$work"
+xvfb_pid=
+trap 'kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
+source app/e2e/x11_session.sh
+start_xvfb "$work"
 "$fieldmap" 2>/dev/null &
 app=$!
-window=
-for _ in $(seq 100); do
-    window=$(xdotool search --name '^Form1$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-    sleep 0.1
-done
+window=$(wait_for_window)
 xdotool windowfocus --sync "$window"
 shot() { sleep 0.5; import -window "$window" "$1"; optipng -quiet "$1" 2>/dev/null || true; }
 

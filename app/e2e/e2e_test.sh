@@ -24,25 +24,14 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 pass() { echo "ok: $*"; passed=$((passed + 1)); }
 
-# Xvfb picks a free display and reports its number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-export XDG_RUNTIME_DIR="$work"
+source "$(dirname "$0")/x11_session.sh"
+start_xvfb "$work" || exit 1
 
 "$fieldmap" 2>"$work/fieldmap.err" &
 app_pid=$!
 
-window=
-for _ in $(seq 100); do
-    window=$(xdotool search --name '^Form1$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "no window named Form1 appeared"; cat "$work/fieldmap.err"; exit 1; }
+window=$(wait_for_window) \
+    || { echo "no window named Form1 appeared"; cat "$work/fieldmap.err"; exit 1; }
 # With no window manager, nothing gives the window the keyboard focus: do it as one would.
 xdotool windowfocus --sync "$window"
 
@@ -83,8 +72,12 @@ click_client() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}";
 [ "$width x $height" = "482 x 378" ] && pass "client area is 482 x 378" \
     || fail "client area is $width x $height"
 expect_caption "Form1"
-xprop -id "$window" _NET_WM_ICON | grep -q CARDINAL && pass "window has an icon" \
-    || fail "window has no icon"
+has_icon=
+for _ in $(seq 25); do
+    xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q CARDINAL && { has_icon=1; break; }
+    sleep 0.2
+done
+[ -n "$has_icon" ] && pass "window has an icon" || fail "window has no icon"
 background=$(pixel 300 200)
 expect_pixel 0 377 "$background" "blank at start"
 expect_pixel 481 0 "$background" "blank at start"

@@ -43,20 +43,11 @@ desktop-file-validate "$work/root/usr/share/applications/fieldmap.desktop" || fa
 exec_line=$(sed -n 's/^Exec=//p' "$work/root/usr/share/applications/fieldmap.desktop")
 [ "$exec_line" = fieldmap ] || fail "Exec line is '$exec_line'"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")" XDG_RUNTIME_DIR="$work"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+source "$(dirname "$0")/x11_session.sh"
+start_xvfb "$work" || fail "Xvfb"
 PATH="$work/root/usr/bin:$PATH" $exec_line 2>"$work/err" &
 app_pid=$!
-window=
-for _ in $(seq 100); do
-    window=$(xdotool search --name '^Form1$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || { cat "$work/err"; fail "the packaged program showed no window"; }
+window=$(wait_for_window) || { cat "$work/err"; fail "the packaged program showed no window"; }
 "$wm_close" "$window"
 wait "$app_pid"
 status=$?
