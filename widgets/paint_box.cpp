@@ -37,15 +37,24 @@ void Transpose(const QImage &source, QImage &target)
 int32_t TCanvas::Width() const
 {
     box.FitPicture();
-    box.update();
+    box.RequestRepaint();
     return static_cast<int32_t>(width);
 }
 
 int32_t TCanvas::Height() const
 {
     box.FitPicture();
-    box.update();
+    box.RequestRepaint();
     return static_cast<int32_t>(height);
+}
+
+void TPaintBox::RequestRepaint()
+{
+    // Once per drawing: a map asks for the height of every column.
+    if (!repaintRequested) {
+        repaintRequested = true;
+        update();
+    }
 }
 
 TPaintBox::TPaintBox(QWidget *parent) : QWidget(parent)
@@ -112,6 +121,7 @@ void TPaintBox::resizeEvent(QResizeEvent *)
 
 void TPaintBox::paintEvent(QPaintEvent *event)
 {
+    repaintRequested = false;
     QPainter painter(this);
     painter.drawImage(event->rect(), Presented(), event->rect());
 }

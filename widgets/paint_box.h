@@ -88,6 +88,7 @@ private:
     void Press(QMouseEvent &event);
     bool IsOverBox(QPoint position) const;
     void FitPicture();
+    void RequestRepaint();
     const QImage &Presented();
 
     TAlign align = TAlign::None;
@@ -99,6 +100,7 @@ private:
     // The picture the usual way round, for painting; rebuilt after writes.
     QImage presented;
 
+    bool repaintRequested = false;
     bool leftCapture = false;
     TCanvas canvas { *this };
 };
