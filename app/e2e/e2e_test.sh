@@ -133,6 +133,25 @@ click_client 85 28
 expect_pixel 300 50 FFFFFF "grey marker of moved source 2"
 expect_pixel 150 250 FFFFFF "grey marker of moved source 3"
 
+# Hidden and shown again, the window still shows the map.
+corner=$(pixel 0 0)
+far_corner=$(pixel 481 377)
+xdotool windowunmap --sync "$window"
+xdotool windowmap --sync "$window"
+expect_pixel 300 50 FFFFFF "map kept over unmap and map"
+expect_pixel 0 0 "$corner" "map kept over unmap and map"
+
+# A new size clears the whole area to the background until the next map covers the new size.
+xdotool windowsize --sync "$window" 600 450
+expect_pixel 0 0 "$background" "cleared after resize"
+expect_pixel 599 449 "$background" "cleared after resize"
+expect_pixel 300 50 "$background" "cleared after resize"
+click_client 85 28
+expect_pixel 0 0 "$corner" "grey map after resize"
+expect_pixel 481 377 "$far_corner" "grey map after resize"
+[ "$(pixel 599 449)" != "$background" ] && pass "the new part of the area is drawn" \
+    || fail "the new part of the area is not drawn"
+
 # Closing the window as a window manager does ends the program with status 0.
 "$wm_close" "$window"
 status=
