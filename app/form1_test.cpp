@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "app/form1_fixture.h"
 #include "field/field.h"
 #include "render/memory_surface.h"
 #include "render/render.h"
@@ -57,12 +58,7 @@ private:
 
 void Form1Test::init()
 {
-    ResetSources();
-    ResetRenderMode();
-    ResetSelectedSource();
-    form = std::make_unique<TForm1>();
-    Form1 = form.get();
-    form->show();
+    form = ShowNewForm1();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
 }
 
