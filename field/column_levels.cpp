@@ -239,20 +239,31 @@ std::vector<LevelKernel> DetectKernels()
     return kernels;
 }
 
-using KernelFunction = void (*)(double, int32_t, int32_t, int32_t, uint8_t *);
+// The exact and the plain loop of each kernel.
+struct KernelFunctions
+{
+    void (*exact)(double margin, int32_t x, int32_t y0, int32_t count, uint8_t *levels);
+    void (*plain)(int32_t x, int32_t y0, int32_t count, uint8_t *levels);
+};
 
-KernelFunction FunctionOf(LevelKernel kernel)
+KernelFunctions FunctionsOf(LevelKernel kernel)
 {
     switch (kernel) {
 #if defined(__x86_64__)
     case LevelKernel::Avx512:
-        return LevelsAvx512;
+        return { LevelsAvx512, PlainLevelsAvx512 };
     case LevelKernel::Avx2:
-        return LevelsAvx2;
+        return { LevelsAvx2, PlainLevelsAvx2 };
 #endif
     default:
-        return LevelsGeneric;
+        return { LevelsGeneric, PlainLevelsGeneric };
     }
+}
+
+const KernelFunctions &Best()
+{
+    static const KernelFunctions best = FunctionsOf(AvailableLevelKernels().back());
+    return best;
 }
 
 } // namespace
@@ -278,29 +289,16 @@ const char *LevelKernelName(LevelKernel kernel)
 
 void ColumnLevels(int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 {
-    static const KernelFunction best = FunctionOf(AvailableLevelKernels().back());
-    best(LevelMargin, x, y0, count, levels);
+    Best().exact(LevelMargin, x, y0, count, levels);
 }
 
 void ColumnLevelsWith(
     LevelKernel kernel, double margin, int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 {
-    FunctionOf(kernel)(margin, x, y0, count, levels);
+    FunctionsOf(kernel).exact(margin, x, y0, count, levels);
 }
 
 void PlainColumnLevels(int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 {
-    static const auto best = [] {
-        switch (AvailableLevelKernels().back()) {
-#if defined(__x86_64__)
-        case LevelKernel::Avx512:
-            return PlainLevelsAvx512;
-        case LevelKernel::Avx2:
-            return PlainLevelsAvx2;
-#endif
-        default:
-            return PlainLevelsGeneric;
-        }
-    }();
-    best(x, y0, count, levels);
+    Best().plain(x, y0, count, levels);
 }
