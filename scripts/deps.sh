@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages needed to build, run and test fieldmap, if any are missing.
+# Installs the Debian 12 packages that are missing: `deps.sh run` those that building and running
+# the program need, `deps.sh test` those and what the tests need as well.
 # Runs apt-get as root, through sudo when started as another user.
 set -euo pipefail
 
-packages=(
-    g++ cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev
-    libgtest-dev libbenchmark-dev
-    clang-format
-    libqt6svg6 desktop-file-utils dpkg-dev
-    libx11-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
-    g++-aarch64-linux-gnu qemu-user
-)
+# The compiler, the build tools and Qt; the SVG plugin reads the window icon.
+packages=(g++ cmake ninja-build qt6-base-dev libqt6svg6)
+case "${1:-}" in
+run) ;;
+test)
+    packages+=(
+        libgtest-dev libbenchmark-dev clang-format desktop-file-utils dpkg-dev
+        libx11-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
+    )
+    # The cross build for 64-bit Arm runs its tests under emulation; an arm64 machine runs the
+    # tests natively and needs neither.
+    [ "$(dpkg --print-architecture)" = amd64 ] && packages+=(g++-aarch64-linux-gnu qemu-user)
+    ;;
+*)
+    echo "usage: deps.sh run|test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -14,17 +14,17 @@ xvfb_pid=
 app_pid=
 
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    stop_process "$app_pid"
+    stop_xvfb
     [ "$failed" -gt 0 ] && [ -s "$work/fieldmap.err" ] && { echo "--- fieldmap stderr:"; cat "$work/fieldmap.err"; }
     rm -rf "$work"
 }
-trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 pass() { echo "ok: $*"; passed=$((passed + 1)); }
 
 source "$(dirname "$0")/x11_session.sh"
+trap cleanup EXIT
 start_xvfb "$work" || exit 1
 
 "$fieldmap" 2>"$work/fieldmap.err" &
@@ -46,25 +46,25 @@ pixel() {
         -format '%[hex:p{0,0}]' info:
 }
 
-# Waits up to 5 s for the screen to show the colour: the repaint follows the click.
+# Waits for the screen to show the colour: the repaint follows the click.
 expect_pixel() {
     local x=$1 y=$2 want=$3 what=$4 got=
-    for _ in $(seq 25); do
-        got=$(pixel "$x" "$y")
-        [ "$got" = "$want" ] && { pass "$what: ($x,$y) is $want"; return; }
-        sleep 0.2
-    done
-    fail "$what: ($x,$y) is $got, expected $want"
+    pixel_is() { got=$(pixel "$x" "$y") && [ "$got" = "$want" ]; }
+    retry pixel_is && pass "$what: ($x,$y) is $want" || fail "$what: ($x,$y) is $got, expected $want"
 }
 
 expect_caption() {
-    local got=
-    for _ in $(seq 25); do
-        got=$(xdotool getwindowname "$window")
-        [ "$got" = "$1" ] && { pass "caption is '$1'"; return; }
-        sleep 0.2
-    done
-    fail "caption is '$got', expected '$1'"
+    local want=$1 got=
+    caption_is() { got=$(xdotool getwindowname "$window") && [ "$got" = "$want" ]; }
+    retry caption_is && pass "caption is '$want'" || fail "caption is '$got', expected '$want'"
+}
+
+# True once the window's first paint has filled the area with one colour that is not the black
+# of a window nothing has drawn in yet.
+first_paint_done() {
+    local colour
+    colour=$(pixel 300 200) && [ "$colour" != 000000 ] && [ "$(pixel 0 377)" = "$colour" ] \
+        && [ "$(pixel 481 0)" = "$colour" ]
 }
 
 click_client() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}"; }
@@ -72,15 +72,10 @@ click_client() { xdotool mousemove --window "$window" "$1" "$2" click "${3:-1}";
 [ "$width x $height" = "482 x 378" ] && pass "client area is 482 x 378" \
     || fail "client area is $width x $height"
 expect_caption "Form1"
-has_icon=
-for _ in $(seq 25); do
-    xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q CARDINAL && { has_icon=1; break; }
-    sleep 0.2
-done
-[ -n "$has_icon" ] && pass "window has an icon" || fail "window has no icon"
+has_icon() { xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q CARDINAL; }
+retry has_icon && pass "window has an icon" || fail "window has no icon"
+retry first_paint_done && pass "blank at start" || fail "the area was not painted in one colour"
 background=$(pixel 300 200)
-expect_pixel 0 377 "$background" "blank at start"
-expect_pixel 481 0 "$background" "blank at start"
 
 # Button1 with the mouse: the grey map, with white markers on the three sources.
 click_client 85 28
@@ -155,14 +150,11 @@ expect_pixel 481 377 "$far_corner" "grey map after resize"
 # Closing the window as a window manager does ends the program with status 0.
 "$wm_close" "$window"
 status=
-for _ in $(seq 50); do
-    if ! kill -0 "$app_pid" 2>/dev/null; then
-        wait "$app_pid"
-        status=$?
-        break
-    fi
-    sleep 0.1
-done
+app_exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+if retry app_exited; then
+    wait "$app_pid"
+    status=$?
+fi
 app_pid=
 [ "$status" = 0 ] && pass "closing the window exits with status 0" \
     || fail "after closing the window: status '${status:-still running}'"

@@ -10,10 +10,11 @@ work=$(mktemp -d)
 xvfb_pid=
 app_pid=
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    stop_process "$app_pid"
+    stop_xvfb
     rm -rf "$work"
 }
+source "$(dirname "$0")/x11_session.sh"
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -43,7 +44,6 @@ desktop-file-validate "$work/root/usr/share/applications/fieldmap.desktop" || fa
 exec_line=$(sed -n 's/^Exec=//p' "$work/root/usr/share/applications/fieldmap.desktop")
 [ "$exec_line" = fieldmap ] || fail "Exec line is '$exec_line'"
 
-source "$(dirname "$0")/x11_session.sh"
 start_xvfb "$work" || fail "Xvfb"
 PATH="$work/root/usr/bin:$PATH" $exec_line 2>"$work/err" &
 app_pid=$!
