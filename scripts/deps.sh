@@ -12,6 +12,7 @@ test)
     packages+=(
         libgtest-dev libbenchmark-dev clang-format desktop-file-utils dpkg-dev
         libx11-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
+        python3 sway wayvnc grim qt6-wayland
     )
     # The cross build for 64-bit Arm runs its tests under emulation; an arm64 machine runs the
     # tests natively and needs neither.

@@ -177,9 +177,25 @@ uint16_t PunctuationCode(int key)
 
 } // namespace
 
+bool IsXkbKeypadKeycode(quint32 nativeScanCode)
+{
+    // Evdev codes plus 8: * 63; 7 8 9 - 79 to 82; 4 5 6 + 83 to 86; 1 2 3 87 to 89; 0 . 90, 91;
+    // Enter 104; / 106; = 125; the comma of some keypads 129.
+    switch (nativeScanCode) {
+    case 63:
+    case 104:
+    case 106:
+    case 125:
+    case 129:
+        return true;
+    default:
+        return nativeScanCode >= 79 && nativeScanCode <= 91;
+    }
+}
+
 uint16_t VirtualKeyCode(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode)
 {
-    if (modifiers & Qt::KeypadModifier)
+    if ((modifiers & Qt::KeypadModifier) || IsXkbKeypadKeycode(nativeScanCode))
         return KeypadCode(key);
     if (nativeScanCode >= XkbKeycodeDigit1 && nativeScanCode <= XkbKeycodeDigit0)
         return static_cast<uint16_t>(VirtualKey::Digit0 + (nativeScanCode - 9) % 10);

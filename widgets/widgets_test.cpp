@@ -140,6 +140,29 @@ void WidgetsTest::VirtualKeyCodes_data()
         << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 80u << 38;
     QTest::addRow("keypad enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
                                   << 0u << 13;
+    // On Wayland, Qt gives keypad keys without the keypad modifier: the keycode tells them.
+    QTest::addRow("wayland keypad 3") << int(Qt::Key_3) << none << 89u << 99;
+    QTest::addRow("wayland keypad 1") << int(Qt::Key_1) << none << 87u << 97;
+    QTest::addRow("wayland keypad 0") << int(Qt::Key_0) << none << 90u << 96;
+    QTest::addRow("wayland keypad 9") << int(Qt::Key_9) << none << 81u << 105;
+    QTest::addRow("wayland keypad *") << int(Qt::Key_Asterisk) << none << 63u << 106;
+    QTest::addRow("wayland keypad +") << int(Qt::Key_Plus) << none << 86u << 107;
+    QTest::addRow("wayland keypad -") << int(Qt::Key_Minus) << none << 82u << 109;
+    QTest::addRow("wayland keypad .") << int(Qt::Key_Period) << none << 91u << 110;
+    QTest::addRow("wayland keypad /") << int(Qt::Key_Slash) << none << 106u << 111;
+    QTest::addRow("wayland keypad enter") << int(Qt::Key_Enter) << none << 104u << 13;
+    QTest::addRow("wayland keypad 3 num lock off") << int(Qt::Key_PageDown) << none << 89u << 34;
+    QTest::addRow("wayland keypad 4 num lock off") << int(Qt::Key_Left) << none << 83u << 37;
+    QTest::addRow("wayland keypad 5 num lock off") << int(Qt::Key_Clear) << none << 84u << 12;
+    QTest::addRow("wayland keypad . num lock off") << int(Qt::Key_Delete) << none << 91u << 46;
+    QTest::addRow("x11 keypad 3") << int(Qt::Key_3) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << 89u << 99;
+    QTest::addRow("x11 keypad 3 num lock off")
+        << int(Qt::Key_PageDown) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 89u << 34;
+    // The same symbols from the main keyboard keep their own codes.
+    QTest::addRow("xkb minus") << int(Qt::Key_Minus) << none << 20u << 189;
+    QTest::addRow("xkb slash") << int(Qt::Key_Slash) << none << 61u << 191;
+    QTest::addRow("xkb page down") << int(Qt::Key_PageDown) << none << 117u << 34;
     QTest::addRow("a") << int(Qt::Key_A) << none << 0u << 65;
     QTest::addRow("shift+z") << int(Qt::Key_Z) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0u
                              << 90;

@@ -37,6 +37,9 @@ for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6; do
     grep -q "\b$package\b" <<<"$depends" || fail "does not depend on $package"
 done
 
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = qt6-wayland ] || fail "recommends '$recommends', not qt6-wayland"
+
 apt-get install --simulate "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt"; }
 
 dpkg-deb -x "$deb" "$work/root"
