@@ -24,7 +24,9 @@ start_xvfb() {
     for n in $(seq 20 99); do
         exec {x11_lock_fd}>>"/tmp/fieldmap-x11-$n.lock" 2>/dev/null || continue
         if flock -n "$x11_lock_fd" && [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-            Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp 2>"$scratch/xvfb.log" &
+            # -noreset: by default the server resets when its last client leaves, and refuses
+            # connections meanwhile; the probe below would be such a client.
+            Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset 2>"$scratch/xvfb.log" &
             xvfb_pid=$!
             if xvfb_answers "$n"; then
                 export DISPLAY=":$n" XDG_RUNTIME_DIR="$scratch"
