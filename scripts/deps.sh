@@ -14,9 +14,15 @@ test)
         libx11-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
         python3 sway wayvnc grim qt6-wayland
     )
-    # The cross build for 64-bit Arm runs its tests under emulation; an arm64 machine runs the
-    # tests natively and needs neither.
-    [ "$(dpkg --print-architecture)" = amd64 ] && packages+=(g++-aarch64-linux-gnu qemu-user)
+    # On x86-64 the program is also cross-built for 64-bit Arm against Debian's arm64 libraries
+    # and tested under emulation; an arm64 machine runs the tests natively and needs none of it.
+    if [ "$(dpkg --print-architecture)" = amd64 ]; then
+        packages+=(
+            g++-aarch64-linux-gnu qemu-user
+            qt6-base-dev:arm64 libqt6svg6:arm64 qt6-wayland:arm64
+            libgtest-dev:arm64 libbenchmark-dev:arm64 libx11-dev:arm64
+        )
+    fi
     ;;
 *)
     echo "usage: deps.sh run|test" >&2
@@ -34,5 +40,8 @@ echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+if [[ "${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    "${sudo[@]}" dpkg --add-architecture arm64
+fi
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package, inspects it, checks that apt would install it, unpacks it and
 # starts the program the way its desktop entry says, under Xvfb; then closes it.
-# Usage: package_test.sh BUILD_DIR WM_CLOSE
+# Usage: package_test.sh BUILD_DIR WM_CLOSE ARCHITECTURE [EMULATOR...]
+# ARCHITECTURE is the Debian architecture the program is built for; a cross-built program is
+# started under EMULATOR.
 set -uo pipefail
 
 build=$1
 wm_close=$2
+architecture=$3
+emulator=("${@:4}")
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
@@ -23,6 +27,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 deb=$(ls "$work"/out/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no package built"
 echo "package: $(basename "$deb")"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] \
+    || fail "architecture $(dpkg-deb -f "$deb" Architecture), not $architecture"
+[[ "$(basename "$deb")" == *_"$architecture".deb ]] || fail "file name does not say $architecture"
 
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/fieldmap ./usr/share/applications/fieldmap.desktop \
@@ -43,12 +50,15 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 apt-get install --simulate "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt"; }
 
 dpkg-deb -x "$deb" "$work/root"
+readelf -S "$work/root/usr/bin/fieldmap" | grep -q -E '\.symtab|\.debug_' && fail "not stripped"
 desktop-file-validate "$work/root/usr/share/applications/fieldmap.desktop" || fail "desktop entry"
 exec_line=$(sed -n 's/^Exec=//p' "$work/root/usr/share/applications/fieldmap.desktop")
 [ "$exec_line" = fieldmap ] || fail "Exec line is '$exec_line'"
 
 start_xvfb "$work" || fail "Xvfb"
-PATH="$work/root/usr/bin:$PATH" $exec_line 2>"$work/err" &
+program=$(PATH="$work/root/usr/bin:$PATH" command -v "$exec_line")
+[ "$program" = "$work/root/usr/bin/fieldmap" ] || fail "Exec line finds '$program'"
+"${emulator[@]}" "$program" 2>"$work/err" &
 app_pid=$!
 window=$(wait_for_window) || { cat "$work/err"; fail "the packaged program showed no window"; }
 "$wm_close" "$window"

@@ -5,7 +5,8 @@ keyboard, so they reach the program as a real seat's would, and what the window 
 with grim. sway refuses to run as root: run as root, the test runs the compositor and the program as
 the unprivileged user fieldmap-test, which it creates when missing.
 
-Usage: wayland_e2e_test.py FIELDMAP
+Usage: wayland_e2e_test.py FIELDMAP [EMULATOR...]
+A cross-built program is run under EMULATOR.
 """
 
 import glob
@@ -204,10 +205,11 @@ class Vnc:
 class Program:
     """The program under test in the session, with its window's place on the output."""
 
-    def __init__(self, session, fieldmap):
+    def __init__(self, session, fieldmap, emulator):
         self.session = session
         copy = session.private_copy(fieldmap)
-        self.process = session.spawn([copy], session.log("fieldmap.log"), QT_QPA_PLATFORM="wayland")
+        self.process = session.spawn(emulator + [copy], session.log("fieldmap.log"),
+                                     QT_QPA_PLATFORM="wayland")
         if not retry(self.locate):
             raise RuntimeError("no window named Form1 appeared:\n"
                                + session.read_log("fieldmap.log"))
@@ -268,10 +270,10 @@ class Checks:
             self.failed += 1
 
 
-def run(session, fieldmap):
+def run(session, fieldmap, emulator):
     checks = Checks()
     vnc = session.vnc
-    program = Program(session, fieldmap)
+    program = Program(session, fieldmap, emulator)
     program.park()
 
     def expect_pixel(x, y, want, what):
@@ -404,14 +406,14 @@ def run(session, fieldmap):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         print(__doc__)
         return 2
     scratch = tempfile.mkdtemp(prefix="fieldmap-wayland-")
     session = Session(scratch)
     try:
         session.start()
-        checks = run(session, os.path.abspath(sys.argv[1]))
+        checks = run(session, os.path.abspath(sys.argv[1]), sys.argv[2:])
     except RuntimeError as error:
         print(f"FAIL: {error}")
         return 1
