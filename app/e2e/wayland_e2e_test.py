@@ -277,9 +277,15 @@ def run(session, fieldmap, emulator):
     program.park()
 
     def expect_pixel(x, y, want, what):
-        got = retry(lambda: (lambda c: c if c == want else None)(program.pixel(x, y)))
-        checks.check(got == want, f"{what}: ({x},{y}) is {want}"
-                     + ("" if got == want else f", not {program.pixel(x, y)}"))
+        got = None
+
+        def shows():
+            nonlocal got
+            got = program.pixel(x, y)
+            return got == want
+
+        retry(shows)
+        checks.check(got == want, f"{what}: ({x},{y}) is {want}" + ("" if got == want else f", not {got}"))
 
     def expect_caption(want):
         retry(lambda: program.locate() and program.caption == want)

@@ -1,17 +1,17 @@
 # Sourced by the scripts that run the real program under Xvfb.
 
-# Waits until "$@" succeeds, trying every 0.1 s for $wait_seconds seconds (30 unless set): long
-# enough for the sanitizer build on a loaded machine, and it returns as soon as the command does.
+# Waits until "$@" succeeds, trying every 0.1 s for 30 s: long enough for the sanitizer build on
+# a loaded machine, and it returns as soon as the command does.
 retry() {
-    local deadline=$((SECONDS + ${wait_seconds:-30}))
+    local deadline=$((SECONDS + 30))
     until "$@"; do
         [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.1
     done
 }
 
-# Starts a private Xvfb of the screen size $2 (1280x1024 unless given) and points DISPLAY at it;
-# the scratch folder $1 also serves as XDG_RUNTIME_DIR. Sets xvfb_pid.
+# Starts a private Xvfb and points DISPLAY at it; the scratch folder $1 also serves as
+# XDG_RUNTIME_DIR. Sets xvfb_pid.
 #
 # A display number is claimed with flock on /tmp/fieldmap-x11-N.lock before the server starts.
 # The lock is held by this shell and inherited by the server, so it is released only when both
@@ -20,13 +20,13 @@ retry() {
 # that another X server holds are skipped, and the new server must answer a client before the
 # program starts.
 start_xvfb() {
-    local scratch=$1 size=${2:-1280x1024} n
+    local scratch=$1 n
     for n in $(seq 20 99); do
         exec {x11_lock_fd}>>"/tmp/fieldmap-x11-$n.lock" 2>/dev/null || continue
         if flock -n "$x11_lock_fd" && [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
             # -noreset: by default the server resets when its last client leaves, and refuses
             # connections meanwhile; the probe below would be such a client.
-            Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset 2>"$scratch/xvfb.log" &
+            Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset 2>"$scratch/xvfb.log" &
             xvfb_pid=$!
             if xvfb_answers "$n"; then
                 export DISPLAY=":$n" XDG_RUNTIME_DIR="$scratch"
