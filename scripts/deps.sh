@@ -11,7 +11,7 @@ run) ;;
 test)
     packages+=(
         libgtest-dev libbenchmark-dev clang-format desktop-file-utils dpkg-dev
-        libx11-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
+        libx11-dev libxtst-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
         python3 sway wayvnc grim qt6-wayland
     )
     # On x86-64 the program is also cross-built for 64-bit Arm against Debian's arm64 libraries

@@ -1,0 +1,318 @@
+// The whole path from a click to the picture on the screen, measured from outside as a person
+// sees it: starts its own Xvfb (3840x2160), the real program, and present_floor (a plain Qt
+// widget that only paints a picture made beforehand). For each window size it clicks, with
+// XTest, and times until the last column and the source markers of the new map are on the X
+// server's screen, read back with XGetImage. The floor is present_floor's time for the same
+// click plus the exact levels of that size computed in this process. Prints medians.
+//
+// Usage: click_to_screen [RUNS]   (9 runs a size unless given)
+#include "field/column_levels.h"
+#include "field/field.h"
+#include "render/render.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int Sizes[][2] = { { 482, 378 }, { 1900, 1000 }, { 3840, 2160 } };
+constexpr auto GiveUpAfter = std::chrono::seconds(30);
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The processes started, stopped at the end or on failure.
+std::vector<pid_t> children;
+
+void StopChildren()
+{
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        kill(*child, SIGTERM);
+        waitpid(*child, nullptr, 0);
+    }
+    children.clear();
+}
+
+[[noreturn]] void Fail(const std::string &what)
+{
+    std::fprintf(stderr, "click_to_screen: %s\n", what.c_str());
+    StopChildren();
+    std::exit(1);
+}
+
+pid_t Spawn(const std::vector<std::string> &arguments, const posix_spawn_file_actions_t *actions)
+{
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0)
+        Fail("cannot start " + arguments[0]);
+    children.push_back(pid);
+    return pid;
+}
+
+// Starts Xvfb on a display it chooses and returns the display's name.
+std::string StartXvfb()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        Fail("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    Spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "3840x2160x24",
+              "-nolisten", "tcp", "-noreset" },
+        &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty())
+        Fail("Xvfb did not start");
+    return ":" + number;
+}
+
+// Waits until check() holds; fails after GiveUpAfter. Polls every 0.2 ms.
+void WaitFor(const char *what, const std::function<bool()> &check)
+{
+    const Clock::time_point start = Clock::now();
+    while (!check()) {
+        if (Clock::now() - start > GiveUpAfter)
+            Fail(std::string("timed out waiting for ") + what);
+        usleep(200);
+    }
+}
+
+// Finds the top-level window of that title, once it is on the screen.
+Window FindWindow(Display *display, const char *name)
+{
+    Window found = 0;
+    WaitFor(name, [&] {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char *title = nullptr;
+            XWindowAttributes attributes;
+            if (XFetchName(display, children[i], &title) && title) {
+                if (std::string(title) == name
+                    && XGetWindowAttributes(display, children[i], &attributes)
+                    && attributes.map_state == IsViewable)
+                    found = children[i];
+                XFree(title);
+            }
+        }
+        if (children)
+            XFree(children);
+        return found != 0;
+    });
+    return found;
+}
+
+uint32_t Rgb(Color color)
+{
+    return uint32_t { color.r } << 16 | uint32_t { color.g } << 8 | color.b;
+}
+
+// What the screen must show once a map of the given style and size is there: its last column
+// and the markers that lie inside the area.
+struct MapSignature
+{
+    std::string what;
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> lastColumn;
+    std::vector<std::pair<int, int>> markers;
+    uint32_t marker = 0;
+};
+
+MapSignature SignatureOf(int32_t mode, int width, int height)
+{
+    MapSignature signature { std::string(mode == GreyMap ? "the grey map " : "the threshold map ")
+            + std::to_string(width) + "x" + std::to_string(height),
+        width, height, {}, {}, Rgb(MarkerColor(mode)) };
+    std::vector<uint8_t> levels(height);
+    ColumnLevels(width - 1, 0, height, levels.data());
+    for (uint8_t level : levels)
+        signature.lastColumn.push_back(Rgb(FieldColor(mode, level)));
+    for (int k = 1; k <= FieldSources; ++k) {
+        if (SourceX[k] >= 0 && SourceX[k] < width && SourceY[k] >= 0 && SourceY[k] < height) {
+            signature.markers.emplace_back(SourceX[k], SourceY[k]);
+            if (SourceX[k] == width - 1)
+                signature.lastColumn[SourceY[k]] = signature.marker;
+        }
+    }
+    return signature;
+}
+
+uint32_t PixelOf(XImage *image, int x, int y)
+{
+    return static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xffffff;
+}
+
+bool Shows(Display *display, Window window, const MapSignature &map)
+{
+    XImage *column =
+        XGetImage(display, window, map.width - 1, 0, 1, map.height, AllPlanes, ZPixmap);
+    if (!column)
+        return false;
+    bool same = true;
+    for (int y = 0; y < map.height && same; ++y)
+        same = PixelOf(column, 0, y) == map.lastColumn[y];
+    XDestroyImage(column);
+    for (auto [x, y] : map.markers) {
+        if (!same)
+            break;
+        XImage *pixel = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        same = pixel && PixelOf(pixel, 0, 0) == map.marker;
+        if (pixel)
+            XDestroyImage(pixel);
+    }
+    return same;
+}
+
+// Clicks with a button at a point of the window (at the screen's origin) and returns the time
+// until the window shows the map.
+double TimeClick(
+    Display *display, Window window, int x, int y, unsigned button, const MapSignature &map)
+{
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    const Clock::time_point start = Clock::now();
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
+    XFlush(display);
+    WaitFor(map.what.c_str(), [&] { return Shows(display, window, map); });
+    return MillisecondsSince(start);
+}
+
+// A window under test and where to click on it for each of the two maps.
+struct Target
+{
+    const char *title;
+    int greyX, greyY;
+    unsigned greyButton;
+    int thresholdX, thresholdY;
+    unsigned thresholdButton;
+};
+
+// Median time from the click that draws the grey map to its arrival on the screen, for a window
+// resized to width x height. Before each timed click another click draws the threshold map, so
+// that each timed one changes the picture.
+double MedianClickToScreen(Display *display, const Target &target, int width, int height, int runs)
+{
+    // Both windows sit at the screen's origin: the one measured goes on top.
+    const Window window = FindWindow(display, target.title);
+    XMoveResizeWindow(display, window, 0, 0, width, height);
+    XRaiseWindow(display, window);
+    XSync(display, False);
+    WaitFor("the new size", [&] {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, window, &attributes);
+        return attributes.width == width && attributes.height == height;
+    });
+    const MapSignature grey = SignatureOf(GreyMap, width, height);
+    const MapSignature threshold = SignatureOf(ThresholdMap, width, height);
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        TimeClick(display, window, target.thresholdX, target.thresholdY, target.thresholdButton,
+            threshold);
+        times.push_back(
+            TimeClick(display, window, target.greyX, target.greyY, target.greyButton, grey));
+    }
+    return Median(times);
+}
+
+// Median time of the exact levels of every pixel of a width x height area.
+double MedianLevels(int width, int height, int runs)
+{
+    std::vector<uint8_t> levels(static_cast<size_t>(width) * height);
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const Clock::time_point start = Clock::now();
+        for (int x = 0; x < width; ++x)
+            ColumnLevels(x, 0, height, levels.data() + static_cast<size_t>(x) * height);
+        times.push_back(MillisecondsSince(start));
+    }
+    return Median(times);
+}
+
+} // namespace
+
+// A read of a window being mapped or resized may fail; it is simply made again.
+int IgnoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const std::string displayName = StartXvfb();
+    setenv("DISPLAY", displayName.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    Display *display = XOpenDisplay(displayName.c_str());
+    if (!display)
+        Fail("cannot open " + displayName);
+    XSetErrorHandler(IgnoreError);
+
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    Spawn({ FIELDMAP_PROGRAM }, &quiet);
+    Spawn({ FLOOR_PROGRAM }, &quiet);
+    posix_spawn_file_actions_destroy(&quiet);
+    const Target fieldmap { "Form1", 85, 28, Button1, 181, 28, Button1 };
+    const Target floorWidget { "Floor", 85, 28, Button1, 85, 28, Button3 };
+
+    std::printf("level kernel: %s; %d runs a size\n",
+        LevelKernelName(AvailableLevelKernels().back()), runs);
+    for (const auto &[width, height] : Sizes) {
+        const double measured = MedianClickToScreen(display, fieldmap, width, height, runs);
+        const double present = MedianClickToScreen(display, floorWidget, width, height, runs);
+        const double levels = MedianLevels(width, height, runs);
+        const double floorTime = present + levels;
+        std::printf("click-to-screen %dx%d = %.2f ms; floor = %.2f ms; ratio = %.2f"
+                    "   (floor: present %.2f ms + levels %.2f ms)\n",
+            width, height, measured, floorTime, measured / floorTime, present, levels);
+        std::fflush(stdout);
+    }
+
+    XCloseDisplay(display);
+    StopChildren();
+    return 0;
+}
