@@ -26,6 +26,20 @@
 // does.
 const double LevelMargin = 0x1p-32; // about 2.3e-10
 
+// Error bound of a run's bounds, which justifies RunSlack.
+//
+// Over the pixels y0..y1 of a column, each source's s is smallest at the pixel nearest to it
+// and largest at the end farthest from it, and 1e6 / s falls as s grows; so the true sum S of
+// every pixel of the run lies between Slo, the sum of the contributions at the farthest pixels,
+// and Shi, the sum at the nearest ones. Computed in double like the estimate above, they come
+// out as lo = Slo(1 + E) and hi = Shi(1 + E'), |E|, |E'| < 5.1u. FieldLevel's sum is S(1 + F),
+// |F| < 5.1u. So every pixel's sum lies in [lo(1 - 10.3u), hi(1 + 10.3u)]; widening lo and hi by
+// RunSlack = 16u, one rounded product each, covers that with room to spare. If no k + 0.5 lies
+// in the widened interval, FieldLevel rounds every pixel's sum to the same level; if its lower
+// end is above 254.5, every level is 255. An infinite hi (a source's own pixel in the run) never
+// settles a run below 255.
+const double RunSlack = 0x1p-49;
+
 namespace {
 
 // Above any sum that matters; keeps infinite sums (a source's own pixel) finite.
@@ -60,6 +74,30 @@ inline int EstimatedLevel(const ColumnSources &sources, double y, double margin)
     return static_cast<int>(std::min(rounded, 255.0));
 }
 
+// The level of every pixel of column x from y0 to y1 (whole numbers, y0 <= y1) when the run
+// settles them all at once (see RunSlack), else -1.
+inline int RunLevel(const ColumnSources &sources, double y0, double y1, double slack)
+{
+    double lo = 0.0;
+    double hi = 0.0;
+    for (int k = 0; k < FieldSources; ++k) {
+        const double sy = sources.sy[k];
+        const double nearest = std::clamp(sy, y0, y1) - sy;
+        const double farthest = (sy - y0 > y1 - sy ? y0 : y1) - sy;
+        lo += 1e6 / (sources.dx2[k] + farthest * farthest);
+        hi += 1e6 / (sources.dx2[k] + nearest * nearest);
+    }
+    lo *= 1.0 - slack;
+    hi *= 1.0 + slack;
+    if (lo > 254.5)
+        return 255;
+    // The nearest k + 0.5 above lo; lo itself on (or rounded onto) a half settles nothing.
+    const double level = std::floor(lo + 0.5);
+    if (level == lo + 0.5 || hi >= level + 0.5)
+        return -1;
+    return static_cast<int>(level);
+}
+
 // Vectors of a kernel's native width: two doubles for SSE2, four for AVX2, eight for AVX-512.
 template <int LaneCount, typename DoublesType, typename IntsType, typename BytesType>
 struct VectorTypes
@@ -85,7 +123,7 @@ using Avx512Vectors = FIELDMAP_VECTOR_TYPES(8);
 // that comes within margin of 0.5 is gone over again by EstimatedLevel and FieldLevel.
 template <typename V>
 [[gnu::always_inline]] inline void Levels(
-    double margin, int32_t x, int32_t y0, int32_t count, uint8_t *levels)
+    double margin, double slack, int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 {
     using Doubles = typename V::Doubles;
     constexpr int Lanes = V::Lanes;
@@ -111,13 +149,20 @@ template <typename V>
     for (int j = 0; j < Lanes; ++j)
         y[j] = static_cast<double>(y0) + j;
 
-    for (int32_t group = 0; group < count; group += Group) {
+    for (int32_t group = 0; group < count; group += Group, y += Group) {
         const int32_t groupEnd = std::min(count, group + Group);
+        const double first = static_cast<double>(y0) + group;
+        if (const int level = RunLevel(sources, first, first + (groupEnd - group - 1), slack);
+            level >= 0) {
+            std::memset(levels + group, level, static_cast<size_t>(groupEnd - group));
+            continue;
+        }
+        Doubles yi = y;
         Doubles farthest {};
-        for (int32_t i = group; i < groupEnd; i += Lanes, y += Lanes) {
-            const Doubles dy0 = y - sy0;
-            const Doubles dy1 = y - sy1;
-            const Doubles dy2 = y - sy2;
+        for (int32_t i = group; i < groupEnd; i += Lanes, yi += Lanes) {
+            const Doubles dy0 = yi - sy0;
+            const Doubles dy1 = yi - sy1;
+            const Doubles dy2 = yi - sy2;
             const Doubles s0 = dx20 + dy0 * dy0;
             const Doubles s1 = dx21 + dy1 * dy1;
             const Doubles s2 = dx22 + dy2 * dy2;
@@ -190,9 +235,10 @@ template <typename V>
     }
 }
 
-void LevelsGeneric(double margin, int32_t x, int32_t y0, int32_t count, uint8_t *levels)
+void LevelsGeneric(
+    double margin, double slack, int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 {
-    Levels<Sse2Vectors>(margin, x, y0, count, levels);
+    Levels<Sse2Vectors>(margin, slack, x, y0, count, levels);
 }
 
 void PlainLevelsGeneric(int32_t x, int32_t y0, int32_t count, uint8_t *levels)
@@ -202,9 +248,9 @@ void PlainLevelsGeneric(int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] void LevelsAvx2(
-    double margin, int32_t x, int32_t y0, int32_t count, uint8_t *levels)
+    double margin, double slack, int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 {
-    Levels<Avx2Vectors>(margin, x, y0, count, levels);
+    Levels<Avx2Vectors>(margin, slack, x, y0, count, levels);
 }
 
 [[gnu::target("avx2")]] void PlainLevelsAvx2(int32_t x, int32_t y0, int32_t count, uint8_t *levels)
@@ -213,9 +259,9 @@ void PlainLevelsGeneric(int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 }
 
 [[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]] void LevelsAvx512(
-    double margin, int32_t x, int32_t y0, int32_t count, uint8_t *levels)
+    double margin, double slack, int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 {
-    Levels<Avx512Vectors>(margin, x, y0, count, levels);
+    Levels<Avx512Vectors>(margin, slack, x, y0, count, levels);
 }
 
 [[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]] void PlainLevelsAvx512(
@@ -242,7 +288,8 @@ std::vector<LevelKernel> DetectKernels()
 // The exact and the plain loop of each kernel.
 struct KernelFunctions
 {
-    void (*exact)(double margin, int32_t x, int32_t y0, int32_t count, uint8_t *levels);
+    void (*exact)(
+        double margin, double slack, int32_t x, int32_t y0, int32_t count, uint8_t *levels);
     void (*plain)(int32_t x, int32_t y0, int32_t count, uint8_t *levels);
 };
 
@@ -289,13 +336,13 @@ const char *LevelKernelName(LevelKernel kernel)
 
 void ColumnLevels(int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 {
-    Best().exact(LevelMargin, x, y0, count, levels);
+    Best().exact(LevelMargin, RunSlack, x, y0, count, levels);
 }
 
-void ColumnLevelsWith(
-    LevelKernel kernel, double margin, int32_t x, int32_t y0, int32_t count, uint8_t *levels)
+void ColumnLevelsWith(LevelKernel kernel, double margin, double slack, int32_t x, int32_t y0,
+    int32_t count, uint8_t *levels)
 {
-    FunctionsOf(kernel).exact(margin, x, y0, count, levels);
+    FunctionsOf(kernel).exact(margin, slack, x, y0, count, levels);
 }
 
 void PlainColumnLevels(int32_t x, int32_t y0, int32_t count, uint8_t *levels)

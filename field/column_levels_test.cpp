@@ -71,14 +71,15 @@ std::vector<uint8_t> LiteralMap(const Configuration &c)
 }
 
 // The map by a kernel, a column at a time in uneven parts, so that parts start anywhere.
-std::vector<uint8_t> KernelMap(const Configuration &c, LevelKernel kernel, double margin)
+std::vector<uint8_t> KernelMap(
+    const Configuration &c, LevelKernel kernel, double margin, double slack = RunSlack)
 {
     std::vector<uint8_t> map(static_cast<size_t>(c.width) * c.height);
     for (int32_t x = 0; x < c.width; ++x) {
         uint8_t *column = map.data() + static_cast<size_t>(x) * c.height;
         for (int32_t y0 = 0; y0 < c.height;) {
             const int32_t count = std::min(c.height - y0, 1 + (x * 37 + y0) % 300);
-            ColumnLevelsWith(kernel, margin, x, y0, count, column + y0);
+            ColumnLevelsWith(kernel, margin, slack, x, y0, count, column + y0);
             y0 += count;
         }
     }
@@ -183,6 +184,24 @@ TEST(ColumnLevelsMargin, ZeroMarginGivesWrongLevels)
     ResetSources();
 }
 
+// Runs are settled by their bounds on most pixels of every map above: bounds narrowed by a
+// millionth settle runs that cross a boundary, and the comparison sees it. (Without the slack,
+// no wrong level shows on these maps: the bounds' rounding errors are a few units in the last
+// place, and no run's bound comes that close to a boundary here; the bound at RunSlack shows
+// that the slack suffices.)
+TEST(ColumnLevelsMargin, NarrowedRunBoundsGiveWrongLevels)
+{
+    for (LevelKernel kernel : AvailableLevelKernels()) {
+        size_t differing = 0;
+        for (const Configuration &c : AllConfigurations()) {
+            Apply(c);
+            differing += Differences(KernelMap(c, kernel, LevelMargin, -1e-6), LiteralMap(c));
+        }
+        EXPECT_GT(differing, 0u) << LevelKernelName(kernel);
+    }
+    ResetSources();
+}
+
 // Far positions, up to the 32-bit extremes, where a 32-bit squared distance would overflow: the
 // kernels agree with FieldLevel, and far sources add next to nothing to a near one's field.
 TEST(ColumnLevelsEdges, ExtremePositionsMatchFieldLevel)
@@ -206,7 +225,7 @@ TEST(ColumnLevelsEdges, ExtremePositionsMatchFieldLevel)
         for (LevelKernel kernel : AvailableLevelKernels()) {
             std::vector<uint8_t> levels(expected.size());
             for (int32_t x = 0; x < 64; ++x)
-                ColumnLevelsWith(kernel, LevelMargin, x, 0, 48, levels.data() + x * 48);
+                ColumnLevelsWith(kernel, LevelMargin, RunSlack, x, 0, 48, levels.data() + x * 48);
             EXPECT_EQ(Differences(levels, expected), 0u)
                 << LevelKernelName(kernel) << " with source 1 at " << p[0] << "," << p[1];
         }
