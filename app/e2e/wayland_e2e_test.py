@@ -165,8 +165,7 @@ class Vnc:
         if struct.unpack(">I", self.receive(4))[0] != 0:
             raise RuntimeError("the VNC server refused the connection")
         self.socket.sendall(b"\x01")  # shared
-        self.width, self.height = struct.unpack(">HH", self.receive(4))
-        self.receive(16)  # pixel format
+        self.receive(4 + 16)  # framebuffer size and pixel format
         self.receive(struct.unpack(">I", self.receive(4))[0])  # desktop name
         # Nothing is asked of the server; drain whatever it sends anyway.
         threading.Thread(target=self.drain, daemon=True).start()

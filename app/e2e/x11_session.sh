@@ -57,8 +57,7 @@ xvfb_answers() {
 # Stops the server and waits until it is gone, then gives up the display number.
 stop_xvfb() {
     [ -n "${xvfb_pid:-}" ] || return 0
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
+    stop_process "$xvfb_pid"
     xvfb_pid=
     [ -n "${x11_lock_fd:-}" ] && exec {x11_lock_fd}>&-
     x11_lock_fd=
