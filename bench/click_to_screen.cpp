@@ -299,6 +299,10 @@ int main(int argc, char *argv[])
     const Target fieldmap { "Form1", 85, 28, Button1, 181, 28, Button1 };
     const Target floorWidget { "Floor", 85, 28, Button1, 85, 28, Button3 };
 
+    // Both windows must be up before either is raised: a window mapped later would cover the
+    // one measured and take its clicks.
+    FindWindow(display, fieldmap.title);
+    FindWindow(display, floorWidget.title);
     std::printf("level kernel: %s; %d runs a size\n",
         LevelKernelName(AvailableLevelKernels().back()), runs);
     for (const auto &[width, height] : Sizes) {
