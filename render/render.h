@@ -39,6 +39,37 @@ constexpr Color MarkerColor(int32_t mode)
     return mode == ThresholdMap ? Yellow : White;
 }
 
+// A colour as one 32-bit word, 0xffRRGGBB: opaque, red in bits 16 to 23.
+constexpr uint32_t PackedColor(Color color)
+{
+    return 0xff000000u | uint32_t { color.r } << 16 | uint32_t { color.g } << 8 | color.b;
+}
+
+// Writes pixels[i] = PackedColor(FieldColor(mode, levels[i])) for 0 <= i < count, a few
+// operations per vector of pixels instead of a table look-up per pixel.
+// Requires: mode is GreyMap or ThresholdMap; count >= 0.
+inline void PackFieldColors(int32_t mode, const uint8_t *levels, int32_t count, uint32_t *pixels)
+{
+    if (mode == ThresholdMap) {
+        for (int32_t i = 0; i < count; ++i)
+            pixels[i] = levels[i] > 192 ? PackedColor(Red) : PackedColor(Black);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t grey = 255u - levels[i];
+        pixels[i] = 0xff000000u | grey << 16 | grey << 8 | grey;
+    }
+}
+
+// A surface that can also take a part of a column at once: surface.SetColumn(x, y0, count,
+// pixels) must do what SetPixel(x, y0 + i, colour i) does for i = 0 to count - 1 in turn, with
+// colour i given packed (PackedColor) in pixels[i].
+template <typename Surface>
+concept ColumnSurface = requires(Surface &surface, int32_t n, const uint32_t *pixels)
+{
+    surface.SetColumn(n, n, n, pixels);
+};
+
 // Pixels whose levels are computed together, down one column.
 inline constexpr int32_t ColumnChunk = 512;
 
@@ -46,7 +77,8 @@ inline constexpr int32_t ColumnChunk = 512;
 // the left and each column from the top, in the colour of its FieldLevel; then a marker on the
 // pixel of each of the slots 1 to FieldSources, in slot order, clipped like any write; then
 // sets RenderMode to mode. The width is read once, the height once per column. The levels are
-// computed a part of a column at a time (ColumnLevels), the writes made one pixel at a time.
+// computed a part of a column at a time (ColumnLevels), and written a pixel at a time, or that
+// part of a column at once where the surface can take it (ColumnSurface).
 //
 // A template so that a final surface class gets its writes inlined; any DrawingSurface works.
 // Requires: mode is GreyMap or ThresholdMap.
@@ -65,8 +97,14 @@ void RenderFieldMapWith(int32_t mode, Surface &surface, ColumnLevelsFunction col
         for (int32_t y0 = 0; y0 < height; y0 += ColumnChunk) {
             const int32_t count = std::min(ColumnChunk, height - y0);
             columnLevels(x, y0, count, levels);
-            for (int32_t i = 0; i < count; ++i)
-                surface.SetPixel(x, y0 + i, FieldColor(mode, levels[i]));
+            if constexpr (ColumnSurface<Surface>) {
+                uint32_t pixels[ColumnChunk];
+                PackFieldColors(mode, levels, count, pixels);
+                surface.SetColumn(x, y0, count, pixels);
+            } else {
+                for (int32_t i = 0; i < count; ++i)
+                    surface.SetPixel(x, y0 + i, FieldColor(mode, levels[i]));
+            }
         }
     }
     for (int k = 1; k <= FieldSources; ++k)

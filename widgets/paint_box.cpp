@@ -8,32 +8,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-// Writes the transpose of source into target, which has source's size turned round. Goes tile
-// by tile so that both images are read and written a cache line at a time.
-void Transpose(const QImage &source, QImage &target)
-{
-    constexpr qsizetype Tile = 16;
-    const qsizetype rows = source.height();
-    const qsizetype cols = source.width();
-    const auto *from = reinterpret_cast<const QRgb *>(source.constBits());
-    auto *to = reinterpret_cast<QRgb *>(target.bits());
-    const qsizetype fromStride = source.bytesPerLine() / qsizetype { sizeof(QRgb) };
-    const qsizetype toStride = target.bytesPerLine() / qsizetype { sizeof(QRgb) };
-    for (qsizetype row0 = 0; row0 < rows; row0 += Tile) {
-        const qsizetype rowEnd = std::min(rows, row0 + Tile);
-        for (qsizetype col0 = 0; col0 < cols; col0 += Tile) {
-            const qsizetype colEnd = std::min(cols, col0 + Tile);
-            for (qsizetype col = col0; col < colEnd; ++col)
-                for (qsizetype row = row0; row < rowEnd; ++row)
-                    to[col * toStride + row] = from[row * fromStride + col];
-        }
-    }
-}
-
-} // namespace
-
 int32_t TCanvas::Width() const
 {
     box.FitPicture();
@@ -88,29 +62,22 @@ void TPaintBox::FitPicture()
         return;
     canvas.width = width();
     canvas.height = height();
-    const QColor background = palette().color(QPalette::Window);
-    columns = QImage(height(), width(), QImage::Format_RGB32);
-    columns.fill(background);
-    canvas.pixels = reinterpret_cast<QRgb *>(columns.bits());
-    canvas.pixelsPerColumn = columns.bytesPerLine() / qsizetype { sizeof(QRgb) };
-    presented = QImage(size(), QImage::Format_RGB32);
-    presented.fill(background);
-    canvas.written = false;
+    picture = QImage(size(), QImage::Format_RGB32);
+    picture.fill(palette().color(QPalette::Window));
+    canvas.strip.Attach(reinterpret_cast<uint32_t *>(picture.bits()),
+        picture.bytesPerLine() / ptrdiff_t { sizeof(QRgb) }, width(), height());
     update();
 }
 
-const QImage &TPaintBox::Presented()
+const QImage &TPaintBox::Flushed()
 {
-    if (canvas.written) {
-        Transpose(columns, presented);
-        canvas.written = false;
-    }
-    return presented;
+    canvas.strip.Flush();
+    return picture;
 }
 
 QImage TPaintBox::Picture()
 {
-    return Presented().copy();
+    return Flushed().copy();
 }
 
 void TPaintBox::resizeEvent(QResizeEvent *)
@@ -123,7 +90,7 @@ void TPaintBox::paintEvent(QPaintEvent *event)
 {
     repaintRequested = false;
     QPainter painter(this);
-    painter.drawImage(event->rect(), Presented(), event->rect());
+    painter.drawImage(event->rect(), Flushed(), event->rect());
 }
 
 namespace {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "render/render.h"
 #include "render/surface.h"
+#include "widgets/column_strip.h"
 #include "widgets/shift_state.h"
 
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -35,17 +39,19 @@ public:
     int32_t Height() const override;
     inline void SetPixel(int32_t x, int32_t y, Color color) override;
 
+    // SetPixel(x, y0 + i, colour i) for 0 <= i < count, colour i packed in pixels[i] as
+    // PackedColor does.
+    inline void SetColumn(int32_t x, int32_t y0, int32_t count, const uint32_t *pixels);
+
 private:
     friend class TPaintBox;
 
     TPaintBox &box;
-    // Where the box keeps the picture, a column per scan line (see TPaintBox). Sizes are
-    // qsizetype, which no pixel store can alias, so a run of writes keeps them in registers.
-    QRgb *pixels = nullptr;
-    qsizetype pixelsPerColumn = 0;
-    qsizetype width = 0;
-    qsizetype height = 0;
-    bool written = false;
+    // The box's picture, written through its strip (see TPaintBox). Sizes are ptrdiff_t, which
+    // no pixel store can alias, so a run of writes keeps them in registers.
+    ColumnStrip strip;
+    ptrdiff_t width = 0;
+    ptrdiff_t height = 0;
 };
 
 // A drawing area without focus that keeps the picture drawn on its canvas for repaints, and
@@ -89,16 +95,14 @@ private:
     bool IsOverBox(QPoint position) const;
     void FitPicture();
     void RequestRepaint();
-    const QImage &Presented();
+    const QImage &Flushed();
 
     TAlign align = TAlign::None;
 
-    // The picture is kept a column per scan line, so that the maps, drawn a column at a time,
-    // are written along the scan lines. It is never shared: the canvas writes into it directly.
-    QImage columns;
-
-    // The picture the usual way round, for painting; rebuilt after writes.
-    QImage presented;
+    // The picture, kept for repaints. The maps are drawn a column at a time, so the canvas
+    // writes into it through a strip of columns (ColumnStrip), which is flushed before the
+    // picture is shown or handed out.
+    QImage picture;
 
     bool repaintRequested = false;
     bool leftCapture = false;
@@ -107,16 +111,20 @@ private:
 
 inline void TCanvas::SetPixel(int32_t x, int32_t y, Color color)
 {
-    // All fields are read before any test, so that in a loop of writes the compiler may keep
-    // them in registers (a load behind a branch cannot be hoisted out of the loop).
-    QRgb *const to = pixels;
-    const qsizetype stride = pixelsPerColumn;
-    const qsizetype w = width;
-    const qsizetype h = height;
     // One unsigned comparison per coordinate: negative ones wrap round to large values.
-    if (static_cast<size_t>(x) >= static_cast<size_t>(w)
-        || static_cast<size_t>(y) >= static_cast<size_t>(h))
+    if (static_cast<size_t>(x) >= static_cast<size_t>(width)
+        || static_cast<size_t>(y) >= static_cast<size_t>(height))
         return;
-    to[x * stride + y] = qRgb(color.r, color.g, color.b);
-    written = true;
+    strip.Set(x, y, PackedColor(color));
+}
+
+inline void TCanvas::SetColumn(int32_t x, int32_t y0, int32_t count, const uint32_t *pixels)
+{
+    if (static_cast<size_t>(x) >= static_cast<size_t>(width))
+        return;
+    // The rows of the part that lie inside the box, in 64 bits so that nothing overflows.
+    const ptrdiff_t top = std::max<ptrdiff_t>(y0, 0);
+    const ptrdiff_t bottom = std::min<ptrdiff_t>(ptrdiff_t { y0 } + count, height);
+    if (top < bottom)
+        strip.SetColumn(x, top, bottom - top, pixels + (top - y0));
 }

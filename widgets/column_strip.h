@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// Takes writes to a picture of 32-bit pixels stored row by row, made column by column as the
+// maps are drawn, and lands them in the picture a strip of Width columns at a time.
+//
+// Written straight into the picture, each pixel of a column would land on a row of its own: a
+// cache line and often a page per pixel. Here the columns of the current strip are held one
+// after another in a small buffer that stays in the cache, and are copied into the picture when
+// the writes move to another strip, or on Flush(), a row of the strip at a time.
+//
+// Each held column covers one run of rows, [top, bottom), in which every pixel is current: a
+// write that would leave a gap in the run first fills the gap from the picture. Drawing down a
+// column never does, so a map's pixels are each stored twice, once in the cache.
+class ColumnStrip
+{
+public:
+    // Columns held at a time: 64 bytes of a row, a cache line of an aligned picture.
+    static constexpr ptrdiff_t Width = 16;
+
+    // Writes from now on go to the picture of that size at pixels, a row every stride pixels.
+    // Anything held for the picture before is dropped.
+    void Attach(uint32_t *pixels, ptrdiff_t stride, ptrdiff_t width, ptrdiff_t height);
+
+    // Pixel (x, y) becomes value. Requires: 0 <= x < width, 0 <= y < height.
+    inline void Set(ptrdiff_t x, ptrdiff_t y, uint32_t value);
+
+    // Pixels (x, y0 + i) become values[i] for 0 <= i < count.
+    // Requires: 0 <= x < width, 0 <= y0, count >= 0, y0 + count <= height.
+    inline void SetColumn(ptrdiff_t x, ptrdiff_t y0, ptrdiff_t count, const uint32_t *values);
+
+    // Lands every held write in the picture.
+    void Flush();
+
+private:
+    // Run of rows held for one column; empty when top == bottom.
+    struct Run
+    {
+        ptrdiff_t top = 0;
+        ptrdiff_t bottom = 0;
+    };
+
+    void Enter(ptrdiff_t x);
+    void Cover(ptrdiff_t column, ptrdiff_t top, ptrdiff_t bottom);
+    void Load(ptrdiff_t column, ptrdiff_t top, ptrdiff_t bottom);
+    uint32_t *Held(ptrdiff_t column) { return held.data() + column * height; }
+
+    uint32_t *pixels = nullptr;
+    ptrdiff_t stride = 0;
+    ptrdiff_t width = 0;
+    ptrdiff_t height = 0;
+    // First column of the strip held, a multiple of Width; -Width while none is.
+    ptrdiff_t first = -Width;
+    Run runs[Width];
+    // Width columns of height pixels each, column after column.
+    std::vector<uint32_t> held;
+};
+
+inline void ColumnStrip::Set(ptrdiff_t x, ptrdiff_t y, uint32_t value)
+{
+    if (static_cast<size_t>(x - first) >= static_cast<size_t>(Width))
+        Enter(x);
+    const ptrdiff_t column = x - first;
+    Run &run = runs[column];
+    if (y == run.bottom && run.top < run.bottom)
+        ++run.bottom;
+    else if (y < run.top || y >= run.bottom)
+        Cover(column, y, y + 1);
+    Held(column)[y] = value;
+}
+
+inline void ColumnStrip::SetColumn(
+    ptrdiff_t x, ptrdiff_t y0, ptrdiff_t count, const uint32_t *values)
+{
+    if (count <= 0)
+        return;
+    if (static_cast<size_t>(x - first) >= static_cast<size_t>(Width))
+        Enter(x);
+    const ptrdiff_t column = x - first;
+    Run &run = runs[column];
+    if (y0 == run.bottom && run.top < run.bottom)
+        run.bottom += count;
+    else if (y0 < run.top || y0 + count > run.bottom)
+        Cover(column, y0, y0 + count);
+    std::memcpy(Held(column) + y0, values, static_cast<size_t>(count) * sizeof(uint32_t));
+}
