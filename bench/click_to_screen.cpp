@@ -184,6 +184,17 @@ uint32_t PixelOf(XImage *image, int x, int y)
 
 bool Shows(Display *display, Window window, const MapSignature &map)
 {
+    // A one-pixel probe first, so that the polling loads the X server (which shares the
+    // machine with the program measured) as little as it can: the map reaches the screen in
+    // one request, so its last pixel arrives with the rest.
+    XImage *probe =
+        XGetImage(display, window, map.width - 1, map.height - 1, 1, 1, AllPlanes, ZPixmap);
+    if (!probe)
+        return false;
+    const bool arrived = PixelOf(probe, 0, 0) == map.lastColumn.back();
+    XDestroyImage(probe);
+    if (!arrived)
+        return false;
     XImage *column =
         XGetImage(display, window, map.width - 1, 0, 1, map.height, AllPlanes, ZPixmap);
     if (!column)

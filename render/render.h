@@ -46,20 +46,10 @@ constexpr uint32_t PackedColor(Color color)
 }
 
 // Writes pixels[i] = PackedColor(FieldColor(mode, levels[i])) for 0 <= i < count, a few
-// operations per vector of pixels instead of a table look-up per pixel.
+// vector operations per vector of pixels (the widest this processor has) instead of a table
+// look-up per pixel.
 // Requires: mode is GreyMap or ThresholdMap; count >= 0.
-inline void PackFieldColors(int32_t mode, const uint8_t *levels, int32_t count, uint32_t *pixels)
-{
-    if (mode == ThresholdMap) {
-        for (int32_t i = 0; i < count; ++i)
-            pixels[i] = levels[i] > 192 ? PackedColor(Red) : PackedColor(Black);
-        return;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t grey = 255u - levels[i];
-        pixels[i] = 0xff000000u | grey << 16 | grey << 8 | grey;
-    }
-}
+void PackFieldColors(int32_t mode, const uint8_t *levels, int32_t count, uint32_t *pixels);
 
 // A surface that can also take a part of a column at once: surface.SetColumn(x, y0, count,
 // pixels) must do what SetPixel(x, y0 + i, colour i) does for i = 0 to count - 1 in turn, with
@@ -76,9 +66,10 @@ inline constexpr int32_t ColumnChunk = 512;
 // Draws the map of the given style over the whole surface: every pixel, column by column from
 // the left and each column from the top, in the colour of its FieldLevel; then a marker on the
 // pixel of each of the slots 1 to FieldSources, in slot order, clipped like any write; then
-// sets RenderMode to mode. The width is read once, the height once per column. The levels are
-// computed a part of a column at a time (ColumnLevels), and written a pixel at a time, or that
-// part of a column at once where the surface can take it (ColumnSurface).
+// sets RenderMode to mode. The width is read once, the height once per column, each time just
+// before the column is written. The levels are computed a part of a column at a time
+// (ColumnLevels), and written a pixel at a time, or a part of a column at once where the
+// surface can take it (ColumnSurface).
 //
 // A template so that a final surface class gets its writes inlined; any DrawingSurface works.
 // Requires: mode is GreyMap or ThresholdMap.
