@@ -56,6 +56,33 @@ public:
     std::vector<Write> writes;
 };
 
+// RecordingSurface that also takes parts of columns, logged as the pixel writes they stand for.
+class ColumnRecordingSurface final : public DrawingSurface
+{
+public:
+    ColumnRecordingSurface(int32_t w, std::vector<int32_t> h) : pixels(w, std::move(h)) { }
+
+    int32_t Width() const override { return pixels.Width(); }
+    int32_t Height() const override { return pixels.Height(); }
+    void SetPixel(int32_t x, int32_t y, Color color) override { pixels.SetPixel(x, y, color); }
+    void SetColumn(int32_t x, int32_t y0, int32_t count, const uint32_t *packed)
+    {
+        ++columnWrites;
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t p = packed[i];
+            EXPECT_EQ(p >> 24, 0xffu) << "not opaque at " << x << "," << y0 + i;
+            pixels.SetPixel(x, y0 + i,
+                { static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                    static_cast<uint8_t>(p) });
+        }
+    }
+
+    RecordingSurface pixels;
+    int columnWrites = 0;
+};
+
+static_assert(ColumnSurface<ColumnRecordingSurface> && !ColumnSurface<RecordingSurface>);
+
 std::vector<Write> ExpectedMarkers(int32_t mode)
 {
     std::vector<Write> markers;
@@ -82,6 +109,41 @@ TEST_F(RenderTest, WritesColumnsLeftToRightThenMarkersThenSetsMode)
     EXPECT_EQ(surface.widthReads, 1);
     EXPECT_EQ(surface.heightReads, 4u);
     EXPECT_EQ(RenderMode, GreyMap);
+}
+
+// A surface that takes parts of columns sees the same writes, in the same order, with the same
+// size queries, as one that takes pixels only; columns longer than a chunk come in parts.
+TEST_F(RenderTest, ColumnWritesStandForThePixelWritesInOrder)
+{
+    const std::vector<int32_t> heights = { 3, ColumnChunk + 7, 0, 2 * ColumnChunk, 1 };
+    for (int32_t mode : { GreyMap, ThresholdMap }) {
+        SourceX[2] = 2;
+        SourceY[2] = ColumnChunk; // a source's own pixel, level 255, inside a column
+        RecordingSurface pixels(5, heights);
+        ColumnRecordingSurface columns(5, heights);
+        RenderFieldMap(mode, pixels);
+        RenderFieldMap(mode, columns);
+        EXPECT_EQ(columns.pixels.writes, pixels.writes) << "mode " << mode;
+        EXPECT_EQ(columns.pixels.widthReads, 1);
+        EXPECT_EQ(columns.pixels.heightReads, heights.size());
+        EXPECT_EQ(columns.columnWrites, 1 + 2 + 0 + 2 + 1);
+    }
+}
+
+// The packed colours are FieldColor's, for every level of both styles.
+TEST_F(RenderTest, PackedFieldColorsAreTheFieldColors)
+{
+    uint8_t levels[256 + 21];
+    for (int i = 0; i < 256 + 21; ++i)
+        levels[i] = static_cast<uint8_t>(i * 7 % 256); // every level, odd count and offsets
+    for (int32_t mode : { GreyMap, ThresholdMap }) {
+        uint32_t packed[256 + 21];
+        PackFieldColors(mode, levels, 256 + 21, packed);
+        for (int i = 0; i < 256 + 21; ++i)
+            ASSERT_EQ(packed[i], PackedColor(FieldColor(mode, levels[i])))
+                << "mode " << mode << ", level " << int { levels[i] };
+    }
+    EXPECT_EQ(PackedColor({ 0x12, 0x34, 0x56 }), 0xff123456u);
 }
 
 struct EmptyCase

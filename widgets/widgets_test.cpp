@@ -7,10 +7,28 @@
 #include <QTest>
 #include <QWindow>
 
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 Q_DECLARE_METATYPE(TMouseButton)
+
+namespace {
+
+// One step of a script of canvas writes: a pixel, a part of a column, or a look at the
+// picture (which lands every write held so far).
+struct CanvasStep
+{
+    enum Kind { Pixel, Column, Look } kind;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t count = 0;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<CanvasStep>)
 
 namespace {
 
@@ -83,6 +101,8 @@ private slots:
     void OutsidePressesCountOnlyWhileLeftIsHeld();
 
     void CanvasWritesAreClippedAndKept();
+    void CanvasKeepsEveryWriteInOrder_data();
+    void CanvasKeepsEveryWriteInOrder();
     void ResizeClearsToTheBackground();
     void ButtonsHideTheCanvasToTheirCorners();
 
@@ -425,6 +445,90 @@ void WidgetsTest::CanvasWritesAreClippedAndKept()
     const QImage shown = t->box->grab().toImage();
     QCOMPARE(shown.pixel(0, 0), qRgb(255, 0, 0));
     QCOMPARE(shown.pixel(299, 199), qRgb(255, 255, 0));
+}
+
+void WidgetsTest::CanvasKeepsEveryWriteInOrder_data()
+{
+    using S = CanvasStep;
+    QTest::addColumn<std::vector<CanvasStep>>("script");
+    // The box is 300 x 200: 18 strips of 16 columns and one of 12.
+    QTest::newRow("down a column, then above and below it")
+        << std::vector<S> { { S::Column, 5, 10, 20 }, { S::Pixel, 5, 9 }, { S::Pixel, 5, 3 },
+               { S::Pixel, 5, 40 }, { S::Column, 5, 35, 10 }, { S::Look } };
+    QTest::newRow("columns written in pieces, out of order")
+        << std::vector<S> { { S::Column, 0, 100, 100 }, { S::Column, 0, 0, 50 },
+               { S::Column, 1, 0, 200 }, { S::Column, 0, 40, 70 }, { S::Look } };
+    QTest::newRow("on to the next strip and back") << std::vector<S> { { S::Column, 15, 0, 200 },
+        { S::Column, 16, 0, 200 }, { S::Pixel, 3, 7 }, { S::Column, 31, 50, 5 },
+        { S::Column, 32, 0, 200 }, { S::Look }, { S::Pixel, 16, 100 }, { S::Look } };
+    QTest::newRow("a map's order, over the narrow last strip")
+        << std::vector<S> { { S::Column, 286, 0, 200 }, { S::Column, 287, 0, 200 },
+               { S::Column, 288, 0, 200 }, { S::Column, 299, 0, 200 }, { S::Pixel, 290, 5 },
+               { S::Look } };
+    QTest::newRow("parts of columns clipped") << std::vector<S> { { S::Column, 7, -5, 20 },
+        { S::Column, 7, 190, 30 }, { S::Column, -1, 0, 200 }, { S::Column, 300, 0, 200 },
+        { S::Column, 8, 0, 0 }, { S::Column, 9, -400, 300 }, { S::Column, 10, INT32_MAX - 5, 10 },
+        { S::Column, 11, INT32_MIN, 20 }, { S::Look } };
+
+    // Any mix, the picture looked at now and then.
+    std::mt19937 random(20261215);
+    std::vector<S> mixed;
+    for (int i = 0; i < 3000; ++i) {
+        const int32_t x = std::uniform_int_distribution<int32_t>(-2, 301)(random);
+        const int32_t y = std::uniform_int_distribution<int32_t>(-20, 210)(random);
+        const int kind = std::uniform_int_distribution<int>(0, 20)(random);
+        if (kind == 0)
+            mixed.push_back({ S::Look });
+        else if (kind < 12)
+            mixed.push_back({ S::Pixel, x, y });
+        else
+            mixed.push_back(
+                { S::Column, x, y, std::uniform_int_distribution<int32_t>(0, 60)(random) });
+    }
+    mixed.push_back({ S::Look });
+    QTest::newRow("seeded random mix") << mixed;
+}
+
+void WidgetsTest::CanvasKeepsEveryWriteInOrder()
+{
+    QFETCH(std::vector<CanvasStep>, script);
+    TCanvas &canvas = t->box->Canvas();
+    QCOMPARE(canvas.Width(), 300);
+    QImage expected = t->box->Picture();
+    // Every write has a colour of its own, so that a write lost, misplaced or undone shows.
+    uint32_t next = 0;
+    const auto colour = [&] {
+        ++next;
+        return Color { static_cast<uint8_t>(next), static_cast<uint8_t>(next >> 8),
+            static_cast<uint8_t>(next * 37) };
+    };
+    const auto setExpected = [&](int64_t x, int64_t y, Color c) {
+        if (x >= 0 && x < expected.width() && y >= 0 && y < expected.height())
+            expected.setPixel(int(x), int(y), qRgb(c.r, c.g, c.b));
+    };
+    for (const CanvasStep &step : script) {
+        switch (step.kind) {
+        case CanvasStep::Pixel: {
+            const Color c = colour();
+            canvas.SetPixel(step.x, step.y, c);
+            setExpected(step.x, step.y, c);
+            break;
+        }
+        case CanvasStep::Column: {
+            std::vector<uint32_t> pixels;
+            for (int32_t i = 0; i < step.count; ++i) {
+                const Color c = colour();
+                pixels.push_back(PackedColor(c));
+                setExpected(step.x, int64_t { step.y } + i, c);
+            }
+            canvas.SetColumn(step.x, step.y, step.count, pixels.data());
+            break;
+        }
+        case CanvasStep::Look:
+            QCOMPARE(t->box->Picture(), expected);
+            break;
+        }
+    }
 }
 
 void WidgetsTest::ResizeClearsToTheBackground()
