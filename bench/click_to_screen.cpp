@@ -104,15 +104,23 @@ std::string StartXvfb()
     return ":" + number;
 }
 
-// Waits until check() holds; fails after GiveUpAfter. Polls every 0.2 ms.
-void WaitFor(const char *what, const std::function<bool()> &check)
+// Whether check() comes to hold within limit. Polls every 0.2 ms.
+bool HoldsWithin(Clock::duration limit, const std::function<bool()> &check)
 {
     const Clock::time_point start = Clock::now();
     while (!check()) {
-        if (Clock::now() - start > GiveUpAfter)
-            Fail(std::string("timed out waiting for ") + what);
+        if (Clock::now() - start > limit)
+            return false;
         usleep(200);
     }
+    return true;
+}
+
+// Waits until check() holds; fails after GiveUpAfter.
+void WaitFor(const char *what, const std::function<bool()> &check)
+{
+    if (!HoldsWithin(GiveUpAfter, check))
+        Fail(std::string("timed out waiting for ") + what);
 }
 
 // Finds the top-level window of that title, once it is on the screen.
@@ -214,19 +222,48 @@ bool Shows(Display *display, Window window, const MapSignature &map)
     return same;
 }
 
-// Clicks with a button at a point of the window (at the screen's origin) and returns the time
-// until the window shows the map.
-double TimeClick(
-    Display *display, Window window, int x, int y, unsigned button, const MapSignature &map)
+// Moves the pointer to a point of the window (at the screen's origin) and lets it rest there,
+// as a person's does before a click: the program shows the hover on a button first, and that is
+// no part of the click.
+void PointAt(Display *display, int x, int y)
 {
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     XSync(display, False);
-    const Clock::time_point start = Clock::now();
+    usleep(50'000);
+}
+
+void Click(Display *display, unsigned button)
+{
     XTestFakeButtonEvent(display, button, True, CurrentTime);
     XTestFakeButtonEvent(display, button, False, CurrentTime);
     XFlush(display);
+}
+
+// Clicks with a button at a point of the window and returns the time until the window shows
+// the map.
+double TimeClick(
+    Display *display, Window window, int x, int y, unsigned button, const MapSignature &map)
+{
+    PointAt(display, x, y);
+    const Clock::time_point start = Clock::now();
+    Click(display, button);
     WaitFor(map.what.c_str(), [&] { return Shows(display, window, map); });
     return MillisecondsSince(start);
+}
+
+// Clicks, untimed, until the window shows the map: a click that lands while the program is
+// still taking a new window size may draw the map at the former size.
+void ClickUntilShown(
+    Display *display, Window window, int x, int y, unsigned button, const MapSignature &map)
+{
+    const Clock::time_point start = Clock::now();
+    do {
+        PointAt(display, x, y);
+        Click(display, button);
+        if (HoldsWithin(std::chrono::seconds(2), [&] { return Shows(display, window, map); }))
+            return;
+    } while (Clock::now() - start < GiveUpAfter);
+    Fail("timed out waiting for " + map.what);
 }
 
 // A window under test and where to click on it for each of the two maps.
@@ -258,8 +295,8 @@ double MedianClickToScreen(Display *display, const Target &target, int width, in
     const MapSignature threshold = SignatureOf(ThresholdMap, width, height);
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
-        TimeClick(display, window, target.thresholdX, target.thresholdY, target.thresholdButton,
-            threshold);
+        ClickUntilShown(display, window, target.thresholdX, target.thresholdY,
+            target.thresholdButton, threshold);
         times.push_back(
             TimeClick(display, window, target.greyX, target.greyY, target.greyButton, grey));
     }
