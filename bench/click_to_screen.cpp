@@ -3,7 +3,8 @@
 // widget that only paints a picture made beforehand). For each window size it clicks, with
 // XTest, and times until the last column and the source markers of the new map are on the X
 // server's screen, read back with XGetImage. The floor is present_floor's time for the same
-// click plus the exact levels of that size computed in this process. Prints medians.
+// click plus the exact levels of that size computed in this process; the three are measured
+// in turns. Prints medians.
 //
 // Usage: click_to_screen [RUNS]   (9 runs a size unless given)
 #include "field/column_levels.h"
@@ -276,45 +277,59 @@ struct Target
     unsigned thresholdButton;
 };
 
-// Median time from the click that draws the grey map to its arrival on the screen, for a window
-// resized to width x height. Before each timed click another click draws the threshold map, so
-// that each timed one changes the picture.
-double MedianClickToScreen(Display *display, const Target &target, int width, int height, int runs)
-{
-    // Both windows sit at the screen's origin: the one measured goes on top.
-    const Window window = FindWindow(display, target.title);
-    XMoveResizeWindow(display, window, 0, 0, width, height);
-    XRaiseWindow(display, window);
-    XSync(display, False);
-    WaitFor("the new size", [&] {
-        XWindowAttributes attributes;
-        XGetWindowAttributes(display, window, &attributes);
-        return attributes.width == width && attributes.height == height;
-    });
-    const MapSignature grey = SignatureOf(GreyMap, width, height);
-    const MapSignature threshold = SignatureOf(ThresholdMap, width, height);
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        ClickUntilShown(display, window, target.thresholdX, target.thresholdY,
-            target.thresholdButton, threshold);
-        times.push_back(
-            TimeClick(display, window, target.greyX, target.greyY, target.greyButton, grey));
-    }
-    return Median(times);
-}
-
-// Median time of the exact levels of every pixel of a width x height area.
-double MedianLevels(int width, int height, int runs)
+// Time of the exact levels of every pixel of a width x height area.
+double LevelsTime(int width, int height)
 {
     std::vector<uint8_t> levels(static_cast<size_t>(width) * height);
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        const Clock::time_point start = Clock::now();
-        for (int x = 0; x < width; ++x)
-            ColumnLevels(x, 0, height, levels.data() + static_cast<size_t>(x) * height);
-        times.push_back(MillisecondsSince(start));
+    const Clock::time_point start = Clock::now();
+    for (int x = 0; x < width; ++x)
+        ColumnLevels(x, 0, height, levels.data() + static_cast<size_t>(x) * height);
+    return MillisecondsSince(start);
+}
+
+// Medians of one size: the program's click to screen, the floor widget's, and the levels.
+struct Medians
+{
+    double program = 0;
+    double present = 0;
+    double levels = 0;
+};
+
+// Measures the program and the floor widget, both resized to width x height at the screen's
+// origin, in turns: each run raises one window, clicks for the threshold map (untimed; it also
+// lets the window finish the repaint that raising it brings) and times the click that draws the
+// grey map, then does the same with the other window and times the levels. So a slow spell of
+// the machine falls on all three alike.
+Medians MeasureSize(Display *display, const Target (&targets)[2], int width, int height, int runs)
+{
+    Window windows[2];
+    for (int t = 0; t < 2; ++t) {
+        windows[t] = FindWindow(display, targets[t].title);
+        XMoveResizeWindow(display, windows[t], 0, 0, width, height);
+        XSync(display, False);
+        WaitFor("the new size", [&] {
+            XWindowAttributes attributes;
+            XGetWindowAttributes(display, windows[t], &attributes);
+            return attributes.width == width && attributes.height == height;
+        });
     }
-    return Median(times);
+    const MapSignature grey = SignatureOf(GreyMap, width, height);
+    const MapSignature threshold = SignatureOf(ThresholdMap, width, height);
+    std::vector<double> times[2];
+    std::vector<double> levelTimes;
+    for (int run = 0; run < runs; ++run) {
+        for (int t = 0; t < 2; ++t) {
+            const Target &target = targets[t];
+            XRaiseWindow(display, windows[t]);
+            XSync(display, False);
+            ClickUntilShown(display, windows[t], target.thresholdX, target.thresholdY,
+                target.thresholdButton, threshold);
+            times[t].push_back(TimeClick(
+                display, windows[t], target.greyX, target.greyY, target.greyButton, grey));
+        }
+        levelTimes.push_back(LevelsTime(width, height));
+    }
+    return { Median(times[0]), Median(times[1]), Median(levelTimes) };
 }
 
 } // namespace
@@ -344,23 +359,24 @@ int main(int argc, char *argv[])
     Spawn({ FIELDMAP_PROGRAM }, &quiet);
     Spawn({ FLOOR_PROGRAM }, &quiet);
     posix_spawn_file_actions_destroy(&quiet);
-    const Target fieldmap { "Form1", 85, 28, Button1, 181, 28, Button1 };
-    const Target floorWidget { "Floor", 85, 28, Button1, 85, 28, Button3 };
+    const Target targets[2] = {
+        { "Form1", 85, 28, Button1, 181, 28, Button1 }, // the program: Button1, Button2
+        { "Floor", 85, 28, Button1, 85, 28, Button3 }, // the floor: left and right button
+    };
 
     // Both windows must be up before either is raised: a window mapped later would cover the
     // one measured and take its clicks.
-    FindWindow(display, fieldmap.title);
-    FindWindow(display, floorWidget.title);
+    for (const Target &target : targets)
+        FindWindow(display, target.title);
     std::printf("level kernel: %s; %d runs a size\n",
         LevelKernelName(AvailableLevelKernels().back()), runs);
     for (const auto &[width, height] : Sizes) {
-        const double measured = MedianClickToScreen(display, fieldmap, width, height, runs);
-        const double present = MedianClickToScreen(display, floorWidget, width, height, runs);
-        const double levels = MedianLevels(width, height, runs);
-        const double floorTime = present + levels;
+        const Medians medians = MeasureSize(display, targets, width, height, runs);
+        const double floorTime = medians.present + medians.levels;
         std::printf("click-to-screen %dx%d = %.2f ms; floor = %.2f ms; ratio = %.2f"
                     "   (floor: present %.2f ms + levels %.2f ms)\n",
-            width, height, measured, floorTime, measured / floorTime, present, levels);
+            width, height, medians.program, floorTime, medians.program / floorTime, medians.present,
+            medians.levels);
         std::fflush(stdout);
     }
 
