@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -130,18 +131,24 @@ TEST_F(RenderTest, ColumnWritesStandForThePixelWritesInOrder)
     }
 }
 
-// The packed colours are FieldColor's, for every level of both styles.
+// The packed colours are FieldColor's, for every level of both styles, whatever the length of
+// a part (short parts take the plain loop, long ones also the widest vectors there are).
 TEST_F(RenderTest, PackedFieldColorsAreTheFieldColors)
 {
-    uint8_t levels[256 + 21];
-    for (int i = 0; i < 256 + 21; ++i)
-        levels[i] = static_cast<uint8_t>(i * 7 % 256); // every level, odd count and offsets
+    std::vector<uint8_t> levels(3 * 256 + 21);
+    for (size_t i = 0; i < levels.size(); ++i)
+        levels[i] = static_cast<uint8_t>(i * 7 % 256);
     for (int32_t mode : { GreyMap, ThresholdMap }) {
-        uint32_t packed[256 + 21];
-        PackFieldColors(mode, levels, 256 + 21, packed);
-        for (int i = 0; i < 256 + 21; ++i)
-            ASSERT_EQ(packed[i], PackedColor(FieldColor(mode, levels[i])))
-                << "mode " << mode << ", level " << int { levels[i] };
+        for (size_t part : { 1, 63, 64, 129, 512 }) {
+            std::vector<uint32_t> packed(levels.size());
+            for (size_t i = 0; i < levels.size(); i += part) {
+                const size_t count = std::min(part, levels.size() - i);
+                PackFieldColors(mode, levels.data() + i, static_cast<int32_t>(count), &packed[i]);
+            }
+            for (size_t i = 0; i < levels.size(); ++i)
+                ASSERT_EQ(packed[i], PackedColor(FieldColor(mode, levels[i])))
+                    << "mode " << mode << ", parts of " << part << ", level " << int { levels[i] };
+        }
     }
     EXPECT_EQ(PackedColor({ 0x12, 0x34, 0x56 }), 0xff123456u);
 }
