@@ -28,8 +28,8 @@ enum class TAlign {
 
 // The pixels of a paint box, as a drawing surface. A write outside the box is clipped away.
 // Writes land in the box's picture and are shown at its next repaint. Asking for the size, as
-// every drawing does before it writes, schedules that repaint: the writes themselves stay plain
-// stores, which keeps a map's millions of them cheap.
+// every drawing does before it writes, schedules that repaint: the writes themselves only store
+// into the box's strip of columns, which keeps a map's millions of them cheap.
 class TCanvas final : public DrawingSurface
 {
 public:
