@@ -6,7 +6,7 @@
 // click plus the exact levels of that size computed in this process; the three are measured
 // in turns. Prints medians.
 //
-// Usage: click_to_screen [RUNS]   (9 runs a size unless given)
+// Usage: click_to_screen [RUNS]   (15 runs a size unless given)
 #include "field/column_levels.h"
 #include "field/field.h"
 #include "render/render.h"
@@ -342,7 +342,7 @@ int IgnoreError(Display *, XErrorEvent *)
 
 int main(int argc, char *argv[])
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const std::string displayName = StartXvfb();
     setenv("DISPLAY", displayName.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
