@@ -27,7 +27,7 @@ public:
     void Attach(uint32_t *pixels, ptrdiff_t stride, ptrdiff_t width, ptrdiff_t height);
 
     // Pixel (x, y) becomes value. Requires: 0 <= x < width, 0 <= y < height.
-    inline void Set(ptrdiff_t x, ptrdiff_t y, uint32_t value);
+    void Set(ptrdiff_t x, ptrdiff_t y, uint32_t value) { SetColumn(x, y, 1, &value); }
 
     // Pixels (x, y0 + i) become values[i] for 0 <= i < count.
     // Requires: 0 <= x < width, 0 <= y0, count >= 0, y0 + count <= height.
@@ -59,19 +59,6 @@ private:
     // Width columns of height pixels each, column after column.
     std::vector<uint32_t> held;
 };
-
-inline void ColumnStrip::Set(ptrdiff_t x, ptrdiff_t y, uint32_t value)
-{
-    if (static_cast<size_t>(x - first) >= static_cast<size_t>(Width))
-        Enter(x);
-    const ptrdiff_t column = x - first;
-    Run &run = runs[column];
-    if (y == run.bottom && run.top < run.bottom)
-        ++run.bottom;
-    else if (y < run.top || y >= run.bottom)
-        Cover(column, y, y + 1);
-    Held(column)[y] = value;
-}
 
 inline void ColumnStrip::SetColumn(
     ptrdiff_t x, ptrdiff_t y0, ptrdiff_t count, const uint32_t *values)
