@@ -2,16 +2,28 @@
 #include "app/start.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <memory>
 
 int main(int argc, char *argv[])
 {
     const std::unique_ptr<QApplication> app = StartApplication(argc, argv);
-    TForm1 form;
-    Form1 = &form;
-    form.show();
+    auto form = std::make_unique<TForm1>();
+    Form1 = form.get();
+    form->show();
     const int status = app->exec();
     Form1 = nullptr;
+    form.reset();
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        // Qt 6.4's Wayland client can hang for good in its teardown when the compositor's
+        // answers to the window's destruction arrive during it: one of its event threads waits
+        // in wl_display_read_events for a read that the other one, told to quit, never takes.
+        // Letting the event loop run a little longer takes those answers in first.
+        QEventLoop drain;
+        QTimer::singleShot(50, &drain, &QEventLoop::quit);
+        drain.exec();
+    }
     return status;
 }
