@@ -313,8 +313,14 @@ Medians MeasureSize(Display *display, const Target (&targets)[2], int width, int
             return attributes.width == width && attributes.height == height;
         });
     }
-    const MapSignature grey = SignatureOf(GreyMap, width, height);
-    const MapSignature threshold = SignatureOf(ThresholdMap, width, height);
+    // The grey map and the threshold map, named with the window they are waited for in.
+    MapSignature signatures[2][2];
+    for (int t = 0; t < 2; ++t) {
+        signatures[t][0] = SignatureOf(GreyMap, width, height);
+        signatures[t][1] = SignatureOf(ThresholdMap, width, height);
+        for (MapSignature &signature : signatures[t])
+            signature.what += std::string(" in ") + targets[t].title;
+    }
     std::vector<double> times[2];
     std::vector<double> levelTimes;
     for (int run = 0; run < runs; ++run) {
@@ -323,9 +329,9 @@ Medians MeasureSize(Display *display, const Target (&targets)[2], int width, int
             XRaiseWindow(display, windows[t]);
             XSync(display, False);
             ClickUntilShown(display, windows[t], target.thresholdX, target.thresholdY,
-                target.thresholdButton, threshold);
-            times[t].push_back(TimeClick(
-                display, windows[t], target.greyX, target.greyY, target.greyButton, grey));
+                target.thresholdButton, signatures[t][1]);
+            times[t].push_back(TimeClick(display, windows[t], target.greyX, target.greyY,
+                target.greyButton, signatures[t][0]));
         }
         levelTimes.push_back(LevelsTime(width, height));
     }
