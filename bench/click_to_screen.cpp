@@ -150,9 +150,10 @@ Window FindWindow(Display *display, const char *name)
     return found;
 }
 
+// A colour as the X server's 24-bit pixels give it back.
 uint32_t Rgb(Color color)
 {
-    return uint32_t { color.r } << 16 | uint32_t { color.g } << 8 | color.b;
+    return PackedColor(color) & 0xffffff;
 }
 
 // What the screen must show once a map of the given style and size is there: its last column
@@ -167,10 +168,10 @@ struct MapSignature
     uint32_t marker = 0;
 };
 
-MapSignature SignatureOf(int32_t mode, int width, int height)
+MapSignature SignatureOf(int32_t mode, int width, int height, const char *window)
 {
     MapSignature signature { std::string(mode == GreyMap ? "the grey map " : "the threshold map ")
-            + std::to_string(width) + "x" + std::to_string(height),
+            + std::to_string(width) + "x" + std::to_string(height) + " in " + window,
         width, height, {}, {}, Rgb(MarkerColor(mode)) };
     std::vector<uint8_t> levels(height);
     ColumnLevels(width - 1, 0, height, levels.data());
@@ -313,13 +314,11 @@ Medians MeasureSize(Display *display, const Target (&targets)[2], int width, int
             return attributes.width == width && attributes.height == height;
         });
     }
-    // The grey map and the threshold map, named with the window they are waited for in.
-    MapSignature signatures[2][2];
+    MapSignature grey[2];
+    MapSignature threshold[2];
     for (int t = 0; t < 2; ++t) {
-        signatures[t][0] = SignatureOf(GreyMap, width, height);
-        signatures[t][1] = SignatureOf(ThresholdMap, width, height);
-        for (MapSignature &signature : signatures[t])
-            signature.what += std::string(" in ") + targets[t].title;
+        grey[t] = SignatureOf(GreyMap, width, height, targets[t].title);
+        threshold[t] = SignatureOf(ThresholdMap, width, height, targets[t].title);
     }
     std::vector<double> times[2];
     std::vector<double> levelTimes;
@@ -329,9 +328,9 @@ Medians MeasureSize(Display *display, const Target (&targets)[2], int width, int
             XRaiseWindow(display, windows[t]);
             XSync(display, False);
             ClickUntilShown(display, windows[t], target.thresholdX, target.thresholdY,
-                target.thresholdButton, signatures[t][1]);
-            times[t].push_back(TimeClick(display, windows[t], target.greyX, target.greyY,
-                target.greyButton, signatures[t][0]));
+                target.thresholdButton, threshold[t]);
+            times[t].push_back(TimeClick(
+                display, windows[t], target.greyX, target.greyY, target.greyButton, grey[t]));
         }
         levelTimes.push_back(LevelsTime(width, height));
     }
