@@ -2,11 +2,13 @@
 
 #include "field/column_levels.h"
 #include "field/field.h"
+#include "render/levels_ahead.h"
 #include "render/surface.h"
 
 #include <algorithm>
 #include <concepts>
 #include <cstdint>
+#include <optional>
 
 // Drawing of the field map over a drawing surface.
 
@@ -63,31 +65,47 @@ concept ColumnSurface = requires(Surface &surface, int32_t n, const uint32_t *pi
 // Pixels whose levels are computed together, down one column.
 inline constexpr int32_t ColumnChunk = 512;
 
+// Maps of at least this many pixels have their levels computed on a second thread, ahead of
+// the writes (LevelsAhead). Smaller ones take less time than the thread takes to start.
+inline constexpr int64_t LevelsAheadFrom = int64_t { 1 } << 18;
+
 // Draws the map of the given style over the whole surface: every pixel, column by column from
 // the left and each column from the top, in the colour of its FieldLevel; then a marker on the
 // pixel of each of the slots 1 to FieldSources, in slot order, clipped like any write; then
 // sets RenderMode to mode. The width is read once, the height once per column, each time just
 // before the column is written. The levels are computed a part of a column at a time
 // (ColumnLevels), and written a pixel at a time, or a part of a column at once where the
-// surface can take it (ColumnSurface).
+// surface can take it (ColumnSurface). On a large surface the levels are computed ahead on a
+// second thread, which ends before the render returns; the writes stay on the calling thread,
+// in the same order. Where a column's height differs from the first column's, the levels of
+// that column are computed on the calling thread.
 //
 // A template so that a final surface class gets its writes inlined; any DrawingSurface works.
-// Requires: mode is GreyMap or ThresholdMap.
+// Requires: mode is GreyMap or ThresholdMap; the surface does not move the sources.
 template <std::derived_from<DrawingSurface> Surface>
 void RenderFieldMap(int32_t mode, Surface &surface);
 
 // RenderFieldMap with the levels of a part of a column from columnLevels(x, y0, count, levels),
-// which must give FieldLevel's levels for the map to be the right one. For measurements.
+// which must give FieldLevel's levels for the map to be the right one, and may be called on
+// the second thread. For measurements.
 template <std::derived_from<DrawingSurface> Surface, typename ColumnLevelsFunction>
 void RenderFieldMapWith(int32_t mode, Surface &surface, ColumnLevelsFunction columnLevels)
 {
-    uint8_t levels[ColumnChunk];
+    uint8_t chunkLevels[ColumnChunk];
+    std::optional<LevelsAhead> ahead;
     const int32_t width = surface.Width();
     for (int32_t x = 0; x < width; ++x) {
         const int32_t height = surface.Height();
+        if (x == 0 && height > 0 && int64_t { width } * height >= LevelsAheadFrom)
+            ahead.emplace(columnLevels, width, height);
+        const uint8_t *column = ahead && height == ahead->Height() ? ahead->Column(x) : nullptr;
         for (int32_t y0 = 0; y0 < height; y0 += ColumnChunk) {
             const int32_t count = std::min(ColumnChunk, height - y0);
-            columnLevels(x, y0, count, levels);
+            const uint8_t *levels = column + y0;
+            if (!column) {
+                columnLevels(x, y0, count, chunkLevels);
+                levels = chunkLevels;
+            }
             if constexpr (ColumnSurface<Surface>) {
                 uint32_t pixels[ColumnChunk];
                 PackFieldColors(mode, levels, count, pixels);
@@ -98,6 +116,7 @@ void RenderFieldMapWith(int32_t mode, Surface &surface, ColumnLevelsFunction col
             }
         }
     }
+    ahead.reset();
     for (int k = 1; k <= FieldSources; ++k)
         surface.SetPixel(SourceX[k], SourceY[k], MarkerColor(mode));
     RenderMode = mode;
