@@ -62,6 +62,17 @@ concept ColumnSurface = requires(Surface &surface, int32_t n, const uint32_t *pi
     surface.SetColumn(n, n, n, pixels);
 };
 
+// A column surface that can also lend the memory where SetColumn(x, y0, count, pixels) will
+// keep the pixels: surface.ColumnSpace(x, y0, count) returns that memory, or null, and the
+// render then makes the pixels there, so that SetColumn has nothing to copy.
+template <typename Surface>
+concept ColumnSpaceSurface = ColumnSurface<Surface> && requires(Surface &surface, int32_t n)
+{
+    {
+        surface.ColumnSpace(n, n, n)
+        } -> std::same_as<uint32_t *>;
+};
+
 // Pixels whose levels are computed together, down one column.
 inline constexpr int32_t ColumnChunk = 512;
 
@@ -107,7 +118,12 @@ void RenderFieldMapWith(int32_t mode, Surface &surface, ColumnLevelsFunction col
                 levels = chunkLevels;
             }
             if constexpr (ColumnSurface<Surface>) {
-                uint32_t pixels[ColumnChunk];
+                uint32_t chunkPixels[ColumnChunk];
+                uint32_t *pixels = chunkPixels;
+                if constexpr (ColumnSpaceSurface<Surface>) {
+                    if (uint32_t *space = surface.ColumnSpace(x, y0, count))
+                        pixels = space;
+                }
                 PackFieldColors(mode, levels, count, pixels);
                 surface.SetColumn(x, y0, count, pixels);
             } else {

@@ -33,6 +33,16 @@ public:
     // Requires: 0 <= x < width, 0 <= y0, count >= 0, y0 + count <= height.
     inline void SetColumn(ptrdiff_t x, ptrdiff_t y0, ptrdiff_t count, const uint32_t *values);
 
+    // Where SetColumn(x, y0, count, values) stores the values: a caller that makes them there
+    // spares SetColumn the copy. Valid until the next call of any other member.
+    // Requires: 0 <= x < width, 0 <= y0 < height.
+    uint32_t *Space(ptrdiff_t x, ptrdiff_t y0)
+    {
+        if (static_cast<size_t>(x - first) >= static_cast<size_t>(Width))
+            Enter(x);
+        return Held(x - first) + y0;
+    }
+
     // Lands every held write in the picture.
     void Flush();
 
@@ -73,5 +83,7 @@ inline void ColumnStrip::SetColumn(
         run.bottom += count;
     else if (y0 < run.top || y0 + count > run.bottom)
         Cover(column, y0, y0 + count);
-    std::memcpy(Held(column) + y0, values, static_cast<size_t>(count) * sizeof(uint32_t));
+    uint32_t *to = Held(column) + y0;
+    if (to != values)
+        std::memcpy(to, values, static_cast<size_t>(count) * sizeof(uint32_t));
 }

@@ -43,6 +43,10 @@ public:
     // PackedColor does.
     inline void SetColumn(int32_t x, int32_t y0, int32_t count, const uint32_t *pixels);
 
+    // Where SetColumn(x, y0, count, pixels) keeps the pixels, if they all lie inside the box:
+    // pixels made there need no copy. Null otherwise. Valid until the next write.
+    inline uint32_t *ColumnSpace(int32_t x, int32_t y0, int32_t count);
+
 private:
     friend class TPaintBox;
 
@@ -116,6 +120,14 @@ inline void TCanvas::SetPixel(int32_t x, int32_t y, Color color)
         || static_cast<size_t>(y) >= static_cast<size_t>(height))
         return;
     strip.Set(x, y, PackedColor(color));
+}
+
+inline uint32_t *TCanvas::ColumnSpace(int32_t x, int32_t y0, int32_t count)
+{
+    if (static_cast<size_t>(x) >= static_cast<size_t>(width) || y0 < 0 || count <= 0
+        || ptrdiff_t { y0 } + count > height)
+        return nullptr;
+    return strip.Space(x, y0);
 }
 
 inline void TCanvas::SetColumn(int32_t x, int32_t y0, int32_t count, const uint32_t *pixels)

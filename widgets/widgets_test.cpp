@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -20,7 +21,9 @@ namespace {
 // picture (which lands every write held so far).
 struct CanvasStep
 {
-    enum Kind { Pixel, Column, Look } kind;
+    // Column writes a part of a column from memory of its own, MadeInSpace one made where the
+    // canvas lends memory for it (ColumnSpace).
+    enum Kind { Pixel, Column, MadeInSpace, Look } kind;
     int32_t x = 0;
     int32_t y = 0;
     int32_t count = 0;
@@ -469,6 +472,13 @@ void WidgetsTest::CanvasKeepsEveryWriteInOrder_data()
         { S::Column, 7, 190, 30 }, { S::Column, -1, 0, 200 }, { S::Column, 300, 0, 200 },
         { S::Column, 8, 0, 0 }, { S::Column, 9, -400, 300 }, { S::Column, 10, INT32_MAX - 5, 10 },
         { S::Column, 11, INT32_MIN, 20 }, { S::Look } };
+    QTest::newRow("parts made in the canvas's space")
+        << std::vector<S> { { S::MadeInSpace, 20, 0, 100 }, { S::MadeInSpace, 20, 100, 100 },
+               { S::MadeInSpace, 36, 0, 50 }, { S::MadeInSpace, 21, 150, 10 },
+               { S::MadeInSpace, 21, 30, 10 }, { S::Pixel, 21, 0 }, { S::MadeInSpace, 40, 0, 200 },
+               { S::MadeInSpace, 20, 190, 10 }, { S::MadeInSpace, 299, 195, 5 },
+               { S::MadeInSpace, 7, -1, 5 }, { S::MadeInSpace, 7, 196, 5 },
+               { S::MadeInSpace, 300, 0, 1 }, { S::MadeInSpace, 7, 0, 0 }, { S::Look } };
 
     // Any mix, the picture looked at now and then.
     std::mt19937 random(20261215);
@@ -477,13 +487,15 @@ void WidgetsTest::CanvasKeepsEveryWriteInOrder_data()
         const int32_t x = std::uniform_int_distribution<int32_t>(-2, 301)(random);
         const int32_t y = std::uniform_int_distribution<int32_t>(-20, 210)(random);
         const int kind = std::uniform_int_distribution<int>(0, 20)(random);
+        const int32_t count = std::uniform_int_distribution<int32_t>(0, 60)(random);
         if (kind == 0)
             mixed.push_back({ S::Look });
         else if (kind < 12)
             mixed.push_back({ S::Pixel, x, y });
+        else if (kind < 16)
+            mixed.push_back({ S::Column, x, y, count });
         else
-            mixed.push_back(
-                { S::Column, x, y, std::uniform_int_distribution<int32_t>(0, 60)(random) });
+            mixed.push_back({ S::MadeInSpace, x, y, count });
     }
     mixed.push_back({ S::Look });
     QTest::newRow("seeded random mix") << mixed;
@@ -514,14 +526,27 @@ void WidgetsTest::CanvasKeepsEveryWriteInOrder()
             setExpected(step.x, step.y, c);
             break;
         }
-        case CanvasStep::Column: {
+        case CanvasStep::Column:
+        case CanvasStep::MadeInSpace: {
             std::vector<uint32_t> pixels;
             for (int32_t i = 0; i < step.count; ++i) {
                 const Color c = colour();
                 pixels.push_back(PackedColor(c));
                 setExpected(step.x, int64_t { step.y } + i, c);
             }
-            canvas.SetColumn(step.x, step.y, step.count, pixels.data());
+            const uint32_t *from = pixels.data();
+            if (step.kind == CanvasStep::MadeInSpace) {
+                // Memory is lent exactly for parts wholly inside the box.
+                uint32_t *space = canvas.ColumnSpace(step.x, step.y, step.count);
+                const bool inside = step.x >= 0 && step.x < 300 && step.y >= 0 && step.count > 0
+                    && int64_t { step.y } + step.count <= 200;
+                QCOMPARE(space != nullptr, inside);
+                if (space) {
+                    std::copy(pixels.begin(), pixels.end(), space);
+                    from = space;
+                }
+            }
+            canvas.SetColumn(step.x, step.y, step.count, from);
             break;
         }
         case CanvasStep::Look:
