@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -82,7 +85,47 @@ public:
     int columnWrites = 0;
 };
 
+// ColumnRecordingSurface that also lends memory for the parts of some columns (ColumnSpace),
+// and checks that the parts written there are made there.
+class LendingRecordingSurface final : public DrawingSurface
+{
+public:
+    LendingRecordingSurface(int32_t w, std::vector<int32_t> h) : columns(w, std::move(h)) { }
+
+    int32_t Width() const override { return columns.Width(); }
+    int32_t Height() const override { return columns.Height(); }
+    void SetPixel(int32_t x, int32_t y, Color color) override { columns.SetPixel(x, y, color); }
+    uint32_t *ColumnSpace(int32_t x, int32_t y0, int32_t count)
+    {
+        // Every third column is lent, and then only its parts that start at a chunk.
+        ++lends;
+        lent = nullptr;
+        if (x % 3 == 0 && y0 % ColumnChunk == 0) {
+            space.assign(static_cast<size_t>(count), 0);
+            lent = space.data();
+        }
+        return lent;
+    }
+    void SetColumn(int32_t x, int32_t y0, int32_t count, const uint32_t *packed)
+    {
+        if (lent) {
+            EXPECT_EQ(packed, lent) << "a lent part made elsewhere at " << x << "," << y0;
+            ++partsMadeInSpace;
+        }
+        lent = nullptr;
+        columns.SetColumn(x, y0, count, packed);
+    }
+
+    ColumnRecordingSurface columns;
+    std::vector<uint32_t> space;
+    uint32_t *lent = nullptr;
+    int lends = 0;
+    int partsMadeInSpace = 0;
+};
+
 static_assert(ColumnSurface<ColumnRecordingSurface> && !ColumnSurface<RecordingSurface>);
+static_assert(
+    ColumnSpaceSurface<LendingRecordingSurface> && !ColumnSpaceSurface<ColumnRecordingSurface>);
 
 std::vector<Write> ExpectedMarkers(int32_t mode)
 {
@@ -129,6 +172,131 @@ TEST_F(RenderTest, ColumnWritesStandForThePixelWritesInOrder)
         EXPECT_EQ(columns.pixels.heightReads, heights.size());
         EXPECT_EQ(columns.columnWrites, 1 + 2 + 0 + 2 + 1);
     }
+}
+
+// A surface that lends memory for some parts sees the same writes again, those parts made in
+// the memory it lent.
+TEST_F(RenderTest, PartsMadeInLentMemoryAreTheSameWrites)
+{
+    const std::vector<int32_t> heights = { 3, ColumnChunk + 7, 0, 2 * ColumnChunk, 1, 9, 4 };
+    for (int32_t mode : { GreyMap, ThresholdMap }) {
+        RecordingSurface pixels(7, heights);
+        LendingRecordingSurface lending(7, heights);
+        RenderFieldMap(mode, pixels);
+        RenderFieldMap(mode, lending);
+        EXPECT_EQ(lending.columns.pixels.writes, pixels.writes) << "mode " << mode;
+        EXPECT_EQ(lending.columns.pixels.heightReads, heights.size());
+        EXPECT_EQ(lending.lends, lending.columns.columnWrites);
+        // Columns 0 (one part), 3 (two parts) and 6 (one part).
+        EXPECT_EQ(lending.partsMadeInSpace, 4);
+    }
+}
+
+// The writes of a map of width x heights[x] pixels, as FieldLevel and the markers make them.
+std::vector<Write> ExpectedWrites(int32_t mode, const std::vector<int32_t> &heights)
+{
+    std::vector<Write> expected;
+    for (int32_t x = 0; x < static_cast<int32_t>(heights.size()); ++x)
+        for (int32_t y = 0; y < heights[static_cast<size_t>(x)]; ++y)
+            expected.push_back({ x, y, FieldColor(mode, FieldLevel(x, y)) });
+    for (const Write &w : ExpectedMarkers(mode))
+        expected.push_back(w);
+    return expected;
+}
+
+// A map large enough for its levels to be computed ahead on a second thread: 720 x 400, with a
+// source inside, and a few columns of other heights, whose levels the render computes itself.
+std::vector<int32_t> LargeMapHeights()
+{
+    std::vector<int32_t> heights(720, 400);
+    heights[100] = 399;
+    heights[101] = 0;
+    heights[300] = 401;
+    std::fill(heights.begin() + 650, heights.begin() + 660, 100);
+    return heights;
+}
+
+TEST_F(RenderTest, LargeMapsGiveTheSameWritesInOrder)
+{
+    const std::vector<int32_t> heights = LargeMapHeights();
+    static_assert(720 * 400 >= LevelsAheadFrom);
+    SourceX[2] = 500;
+    SourceY[2] = 200;
+    for (int32_t mode : { GreyMap, ThresholdMap }) {
+        const std::vector<Write> expected = ExpectedWrites(mode, heights);
+        RecordingSurface pixels(720, heights);
+        ColumnRecordingSurface columns(720, heights);
+        LendingRecordingSurface lending(720, heights);
+        RenderFieldMap(mode, pixels);
+        RenderFieldMap(mode, columns);
+        RenderFieldMap(mode, lending);
+        EXPECT_EQ(pixels.writes, expected) << "mode " << mode;
+        EXPECT_EQ(columns.pixels.writes, expected) << "mode " << mode;
+        EXPECT_EQ(lending.columns.pixels.writes, expected) << "mode " << mode;
+        EXPECT_EQ(pixels.heightReads, heights.size());
+        EXPECT_EQ(lending.columns.pixels.heightReads, heights.size());
+        EXPECT_EQ(RenderMode, mode);
+    }
+}
+
+// The render takes the levels that the second thread has computed: it holds its first column
+// here until the thread has computed the second batch, and then computes none of it itself.
+TEST_F(RenderTest, TheRenderTakesTheLevelsComputedAhead)
+{
+    const std::thread::id renderThread = std::this_thread::get_id();
+    std::atomic<int> aheadCalls = 0;
+    std::vector<int32_t> ownColumns;
+    const auto levels = [&](int32_t x, int32_t y0, int32_t count, uint8_t *out) {
+        ColumnLevels(x, y0, count, out);
+        if (std::this_thread::get_id() != renderThread) {
+            ++aheadCalls;
+            return;
+        }
+        if (y0 == 0)
+            ownColumns.push_back(x);
+        // The thread's calls after its first batch's last one come after it has handed it over.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (
+            x == 0 && aheadCalls <= LevelsAhead::Batch && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+    };
+    const std::vector<int32_t> heights = LargeMapHeights();
+    ColumnRecordingSurface surface(720, heights);
+    RenderFieldMapWith(GreyMap, surface, levels);
+
+    EXPECT_EQ(surface.pixels.writes, ExpectedWrites(GreyMap, heights));
+    ASSERT_GT(aheadCalls, LevelsAhead::Batch) << "the second thread did not run";
+    for (int32_t x = LevelsAhead::Batch; x < 2 * LevelsAhead::Batch; ++x)
+        EXPECT_EQ(std::count(ownColumns.begin(), ownColumns.end(), x), 0) << "column " << x;
+    // Columns of another height are the render's own.
+    for (int32_t x : { 100, 300, 655 })
+        EXPECT_EQ(std::count(ownColumns.begin(), ownColumns.end(), x), 1) << "column " << x;
+}
+
+// The thread computes only a ring's worth of batches ahead of the column the render has
+// reached, gives exact columns wherever the render skips to, and stops when dropped early.
+TEST(LevelsAheadTest, StaysWithinItsRingAndStopsWhenDropped)
+{
+    constexpr int32_t Height = 40;
+    std::atomic<int32_t> calls = 0;
+    const auto levels = [&](int32_t x, int32_t y0, int32_t count, uint8_t *out) {
+        ++calls;
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = static_cast<uint8_t>(x * 7 + y0 + i);
+    };
+    {
+        LevelsAhead ahead(levels, 1'000'000, Height);
+        for (int32_t x : { 0, 1, 17, 40, 41, 200, 1000, 1001 }) {
+            // Waits a little for the thread at each column, so that some come from it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (const uint8_t *column = ahead.Column(x)) {
+                for (int32_t y = 0; y < Height; ++y)
+                    ASSERT_EQ(column[y], static_cast<uint8_t>(x * 7 + y)) << x << "," << y;
+            }
+        }
+    }
+    constexpr int32_t Batch = LevelsAhead::Batch;
+    EXPECT_LE(calls, (1001 / Batch + LevelsAhead::RingBatches) * Batch);
 }
 
 // The packed colours are FieldColor's, for every level of both styles, whatever the length of
