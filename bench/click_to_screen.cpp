@@ -3,8 +3,8 @@
 // widget that only paints a picture made beforehand). For each window size it clicks, with
 // XTest, and times until the last column and the source markers of the new map are on the X
 // server's screen, read back with XGetImage. The floor is present_floor's time for the same
-// click plus the exact levels of that size computed in this process; the three are measured
-// in turns. Prints medians.
+// click plus the exact levels of that size computed in this process, on one thread or on two,
+// whichever is faster; they are all measured in turns. Prints medians.
 //
 // Usage: click_to_screen [RUNS]   (15 runs a size unless given)
 #include "field/column_levels.h"
@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char **environ;
@@ -288,12 +289,30 @@ double LevelsTime(int width, int height)
     return MillisecondsSince(start);
 }
 
-// Medians of one size: the program's click to screen, the floor widget's, and the levels.
+// Time of the same levels computed on two threads, half the columns each, the second thread
+// started within the time, as a render starts its own.
+double TwoThreadLevelsTime(int width, int height)
+{
+    std::vector<uint8_t> levels(static_cast<size_t>(width) * height);
+    const auto columns = [&](int first, int end) {
+        for (int x = first; x < end; ++x)
+            ColumnLevels(x, 0, height, levels.data() + static_cast<size_t>(x) * height);
+    };
+    const Clock::time_point start = Clock::now();
+    std::thread second(columns, width / 2, width);
+    columns(0, width / 2);
+    second.join();
+    return MillisecondsSince(start);
+}
+
+// Medians of one size: the program's click to screen, the floor widget's, and the levels on
+// one thread and on two.
 struct Medians
 {
     double program = 0;
     double present = 0;
     double levels = 0;
+    double twoThreadLevels = 0;
 };
 
 // Measures the program and the floor widget, both resized to width x height at the screen's
@@ -322,6 +341,7 @@ Medians MeasureSize(Display *display, const Target (&targets)[2], int width, int
     }
     std::vector<double> times[2];
     std::vector<double> levelTimes;
+    std::vector<double> twoThreadLevelTimes;
     for (int run = 0; run < runs; ++run) {
         for (int t = 0; t < 2; ++t) {
             const Target &target = targets[t];
@@ -333,8 +353,9 @@ Medians MeasureSize(Display *display, const Target (&targets)[2], int width, int
                 display, windows[t], target.greyX, target.greyY, target.greyButton, grey[t]));
         }
         levelTimes.push_back(LevelsTime(width, height));
+        twoThreadLevelTimes.push_back(TwoThreadLevelsTime(width, height));
     }
-    return { Median(times[0]), Median(times[1]), Median(levelTimes) };
+    return { Median(times[0]), Median(times[1]), Median(levelTimes), Median(twoThreadLevelTimes) };
 }
 
 } // namespace
@@ -377,11 +398,15 @@ int main(int argc, char *argv[])
         LevelKernelName(AvailableLevelKernels().back()), runs);
     for (const auto &[width, height] : Sizes) {
         const Medians medians = MeasureSize(display, targets, width, height, runs);
-        const double floorTime = medians.present + medians.levels;
+        // The fastest exact levels: on one thread, or on two as the program computes those of
+        // large maps, whichever was faster here.
+        const double levels = std::min(medians.levels, medians.twoThreadLevels);
+        const double floorTime = medians.present + levels;
         std::printf("click-to-screen %dx%d = %.2f ms; floor = %.2f ms; ratio = %.2f"
-                    "   (floor: present %.2f ms + levels %.2f ms)\n",
+                    "   (floor: present %.2f ms + levels %.2f ms; levels on one thread %.2f ms, on"
+                    " two %.2f ms)\n",
             width, height, medians.program, floorTime, medians.program / floorTime, medians.present,
-            medians.levels);
+            levels, medians.levels, medians.twoThreadLevels);
         std::fflush(stdout);
     }
 
