@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 #if defined(__x86_64__)
@@ -35,7 +36,11 @@ LevelsAhead::LevelsAhead(LevelsFunction levelsFunction, int32_t width, int32_t h
 {
     for (std::atomic<int32_t> &held : holds)
         held.store(-1, std::memory_order_relaxed);
-    thread = std::thread([this] { Compute(); });
+    try {
+        thread = std::thread([this] { Compute(); });
+    } catch (const std::system_error &) {
+        // No thread to be had: the render computes every column itself.
+    }
 }
 
 LevelsAhead::~LevelsAhead()
@@ -43,7 +48,8 @@ LevelsAhead::~LevelsAhead()
     stopping.store(true, std::memory_order_seq_cst);
     givenUp.store(std::numeric_limits<int32_t>::max(), std::memory_order_seq_cst);
     givenUp.notify_one();
-    thread.join();
+    if (thread.joinable())
+        thread.join();
 }
 
 bool LevelsAhead::AwaitGivenUp(int32_t first)

@@ -13,8 +13,9 @@
 // shared out a batch at a time, and the render never waits for the thread: a batch whose
 // levels the thread has not finished when the render reaches it (as at the start, while the
 // thread is still starting, or when another program has the other processor) the render
-// computes itself. The thread starts with the object and ends with it, so it runs only during
-// a render; it touches nothing but the levels it computes.
+// computes itself, as it does all of them if no thread can be started. The thread starts with
+// the object and ends with it, so it runs only during a render; it touches nothing but the
+// levels it computes.
 class LevelsAhead
 {
 public:

@@ -112,11 +112,9 @@ void RenderFieldMapWith(int32_t mode, Surface &surface, ColumnLevelsFunction col
         const uint8_t *column = ahead && height == ahead->Height() ? ahead->Column(x) : nullptr;
         for (int32_t y0 = 0; y0 < height; y0 += ColumnChunk) {
             const int32_t count = std::min(ColumnChunk, height - y0);
-            const uint8_t *levels = column + y0;
-            if (!column) {
+            const uint8_t *levels = column ? column + y0 : chunkLevels;
+            if (!column)
                 columnLevels(x, y0, count, chunkLevels);
-                levels = chunkLevels;
-            }
             if constexpr (ColumnSurface<Surface>) {
                 uint32_t chunkPixels[ColumnChunk];
                 uint32_t *pixels = chunkPixels;
