@@ -3,6 +3,7 @@
 #include "widgets/form.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 TButton::TButton(QWidget *parent) : QPushButton(parent)
 {
@@ -51,4 +52,19 @@ void TButton::keyReleaseEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Space)
         QPushButton::keyReleaseEvent(event);
     event->accept();
+}
+
+void TButton::mousePressEvent(QMouseEvent *event)
+{
+    // Qt repaints a pressed button at once and sends that repaint to the screen on its own.
+    // Here it is left to the window's next repaint, which comes as soon as the events already
+    // waiting are handled (a click's release often is) and goes to the screen with whatever
+    // they changed.
+    if (!updatesEnabled()) {
+        QPushButton::mousePressEvent(event);
+        return;
+    }
+    setUpdatesEnabled(false);
+    QPushButton::mousePressEvent(event);
+    setUpdatesEnabled(true); // and schedules the repaint
 }

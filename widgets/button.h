@@ -11,6 +11,7 @@ class TForm;
 // A click comes from the mouse, from Space (on its release), from Enter through the form's
 // dialog navigation, or from Click(), which runs the click handling at once, neither moving the
 // focus nor showing the button pressed. Keys other than Space do nothing on the button itself.
+// A mouse press shows the button pressed with the window's next repaint, not at once.
 class TButton : public QPushButton
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     TForm *Form() const;

@@ -76,6 +76,23 @@ struct TestForm
     std::vector<MousePress> presses;
 };
 
+// Counts a widget's paint events and notes whether the last one painted it down.
+class PaintWatch : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            paintedDown = static_cast<QAbstractButton *>(watched)->isDown();
+        }
+        return false;
+    }
+
+    int paints = 0;
+    bool paintedDown = false;
+};
+
 } // namespace
 
 class WidgetsTest : public QObject
@@ -96,6 +113,7 @@ private slots:
     void EnterClicksOnEveryRepeat();
     void MouseClickTakesTheFocus();
     void ProgrammaticClickLeavesFocusAndLook();
+    void PressIsShownByTheWindowsNextRepaint();
 
     void PaintBoxFillsTheFormAndNeverTakesFocus();
     void PressesReachThePaintBox_data();
@@ -570,6 +588,23 @@ void WidgetsTest::ResizeClearsToTheBackground()
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             QCOMPARE(picture.pixel(x, y), background);
+}
+
+// A press is not painted on its own the moment it comes, but by the window's next repaint,
+// with whatever else the events waiting change; the click comes as before.
+void WidgetsTest::PressIsShownByTheWindowsNextRepaint()
+{
+    PaintWatch watch;
+    t->first->installEventFilter(&watch);
+    QTest::mousePress(t->first, Qt::LeftButton);
+    QVERIFY(t->first->isDown());
+    QCOMPARE(watch.paints, 0);
+    QTRY_VERIFY(watch.paints > 0);
+    QVERIFY(watch.paintedDown);
+    QVERIFY(t->first->updatesEnabled());
+    QTest::mouseRelease(t->first, Qt::LeftButton);
+    QCOMPARE(t->clicks, std::vector<TButton *> { t->first });
+    QTRY_VERIFY(!watch.paintedDown);
 }
 
 void WidgetsTest::ButtonsHideTheCanvasToTheirCorners()
