@@ -279,19 +279,10 @@ struct Target
     unsigned thresholdButton;
 };
 
-// Time of the exact levels of every pixel of a width x height area.
-double LevelsTime(int width, int height)
-{
-    std::vector<uint8_t> levels(static_cast<size_t>(width) * height);
-    const Clock::time_point start = Clock::now();
-    for (int x = 0; x < width; ++x)
-        ColumnLevels(x, 0, height, levels.data() + static_cast<size_t>(x) * height);
-    return MillisecondsSince(start);
-}
-
-// Time of the same levels computed on two threads, half the columns each, the second thread
-// started within the time, as a render starts its own.
-double TwoThreadLevelsTime(int width, int height)
+// Time of the exact levels of every pixel of a width x height area, on one thread or on two
+// (half the columns each, the second thread started within the time, as a render starts its
+// own).
+double LevelsTime(int width, int height, bool twoThreads)
 {
     std::vector<uint8_t> levels(static_cast<size_t>(width) * height);
     const auto columns = [&](int first, int end) {
@@ -299,9 +290,13 @@ double TwoThreadLevelsTime(int width, int height)
             ColumnLevels(x, 0, height, levels.data() + static_cast<size_t>(x) * height);
     };
     const Clock::time_point start = Clock::now();
-    std::thread second(columns, width / 2, width);
-    columns(0, width / 2);
-    second.join();
+    if (twoThreads) {
+        std::thread second(columns, width / 2, width);
+        columns(0, width / 2);
+        second.join();
+    } else {
+        columns(0, width);
+    }
     return MillisecondsSince(start);
 }
 
@@ -352,8 +347,8 @@ Medians MeasureSize(Display *display, const Target (&targets)[2], int width, int
             times[t].push_back(TimeClick(
                 display, windows[t], target.greyX, target.greyY, target.greyButton, grey[t]));
         }
-        levelTimes.push_back(LevelsTime(width, height));
-        twoThreadLevelTimes.push_back(TwoThreadLevelsTime(width, height));
+        levelTimes.push_back(LevelsTime(width, height, false));
+        twoThreadLevelTimes.push_back(LevelsTime(width, height, true));
     }
     return { Median(times[0]), Median(times[1]), Median(levelTimes), Median(twoThreadLevelTimes) };
 }

@@ -36,12 +36,7 @@ public:
     // Where SetColumn(x, y0, count, values) stores the values: a caller that makes them there
     // spares SetColumn the copy. Valid until the next call of any other member.
     // Requires: 0 <= x < width, 0 <= y0 < height.
-    uint32_t *Space(ptrdiff_t x, ptrdiff_t y0)
-    {
-        if (static_cast<size_t>(x - first) >= static_cast<size_t>(Width))
-            Enter(x);
-        return Held(x - first) + y0;
-    }
+    uint32_t *Space(ptrdiff_t x, ptrdiff_t y0) { return Held(Entered(x)) + y0; }
 
     // Lands every held write in the picture.
     void Flush();
@@ -54,6 +49,13 @@ private:
         ptrdiff_t bottom = 0;
     };
 
+    // The column of the strip that holds column x of the picture, once the strip holds it.
+    ptrdiff_t Entered(ptrdiff_t x)
+    {
+        if (static_cast<size_t>(x - first) >= static_cast<size_t>(Width))
+            Enter(x);
+        return x - first;
+    }
     void Enter(ptrdiff_t x);
     void Cover(ptrdiff_t column, ptrdiff_t top, ptrdiff_t bottom);
     void Load(ptrdiff_t column, ptrdiff_t top, ptrdiff_t bottom);
@@ -75,9 +77,7 @@ inline void ColumnStrip::SetColumn(
 {
     if (count <= 0)
         return;
-    if (static_cast<size_t>(x - first) >= static_cast<size_t>(Width))
-        Enter(x);
-    const ptrdiff_t column = x - first;
+    const ptrdiff_t column = Entered(x);
     Run &run = runs[column];
     if (y0 == run.bottom && run.top < run.bottom)
         run.bottom += count;
