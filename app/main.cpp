@@ -1,14 +1,39 @@
+#include "app/command_line.h"
 #include "app/form1.h"
+#include "app/map_export.h"
 #include "app/start.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // The command line is read before Qt looks for a display: help, the version and exports
+    // need none.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine line = ParseCommandLine(arguments);
+    switch (line.action) {
+    case CommandAction::PrintHelp:
+        std::fputs(qPrintable(HelpText()), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case CommandAction::PrintVersion:
+        std::fputs(qPrintable(VersionText()), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case CommandAction::UsageError:
+        std::fprintf(stderr, "fieldmap: %s; see 'fieldmap --help'\n", qPrintable(line.error));
+        return UsageErrorStatus;
+    case CommandAction::Export:
+        return ExportMap(line);
+    case CommandAction::ShowWindow:
+        break;
+    }
+
     const std::unique_ptr<QApplication> app = StartApplication(argc, argv);
     auto form = std::make_unique<TForm1>();
     Form1 = form.get();

@@ -55,7 +55,7 @@ std::unique_ptr<QApplication> StartApplication(int &argc, char **argv)
     // The icon of the windows, and the name of the desktop entry that a Wayland compositor
     // matches the windows with.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/fieldmap.svg")));
-    QGuiApplication::setDesktopFileName(QStringLiteral("fieldmap"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.fieldmap.fieldmap"));
     for (const Message &message : std::as_const(heldMessages)) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
         qt_message_output(message.type, context, message.text);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package, inspects it, checks that apt would install it, unpacks it and
-# starts the program the way its desktop entry says, under Xvfb; then closes it.
+# Builds the Debian package, inspects it, has lintian, appstreamcli and desktop-file-validate
+# judge it, checks that apt would install it, unpacks it and starts the program the way its
+# desktop entry says, under Xvfb; then closes it.
 # Usage: package_test.sh BUILD_DIR WM_CLOSE ARCHITECTURE [EMULATOR...]
 # ARCHITECTURE is the Debian architecture the program is built for; a cross-built program is
 # started under EMULATOR.
@@ -32,11 +33,21 @@ echo "package: $(basename "$deb")"
 [[ "$(basename "$deb")" == *_"$architecture".deb ]] || fail "file name does not say $architecture"
 
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/fieldmap ./usr/share/applications/fieldmap.desktop \
-    ./usr/share/icons/hicolor/scalable/apps/fieldmap.svg; do
+app_id=io.github.fieldmap.fieldmap
+files=(./usr/bin/fieldmap ./usr/share/applications/$app_id.desktop
+    ./usr/share/icons/hicolor/scalable/apps/$app_id.svg ./usr/share/metainfo/$app_id.metainfo.xml
+    ./usr/share/man/man1/fieldmap.1.gz ./usr/share/doc/fieldmap/copyright
+    ./usr/share/doc/fieldmap/changelog.gz)
+for file in "${files[@]}"; do
     grep -q " $file\$" <<<"$contents" || fail "$file is not in the package"
 done
-[ "$(grep -c -v '/$' <<<"$contents")" -eq 3 ] || { echo "$contents"; fail "unexpected files"; }
+[ "$(grep -c -v '/$' <<<"$contents")" -eq ${#files[@]} ] || { echo "$contents"; fail "unexpected files"; }
+
+# Any error or warning fails; the informational tags are shown.
+lintian --fail-on error,warning --tag-display-limit 0 -I "$deb" 2>&1 \
+    | grep -v 'running with root privileges' | tee "$work/lintian.log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian"
+[ ! -s "$work/lintian.log" ] || fail "lintian has something to say"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
@@ -50,9 +61,13 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 apt-get install --simulate "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt"; }
 
 dpkg-deb -x "$deb" "$work/root"
-readelf -S "$work/root/usr/bin/fieldmap" | grep -q -E '\.symtab|\.debug_' && fail "not stripped"
-desktop-file-validate "$work/root/usr/share/applications/fieldmap.desktop" || fail "desktop entry"
-exec_line=$(sed -n 's/^Exec=//p' "$work/root/usr/share/applications/fieldmap.desktop")
+readelf -S "$work/root/usr/bin/fieldmap" | grep -q -E '\.symtab|\.debug_|\.comment' && fail "not stripped"
+entry=$work/root/usr/share/applications/$app_id.desktop
+validation=$(desktop-file-validate "$entry" 2>&1) && [ -z "$validation" ] \
+    || { echo "$validation"; fail "desktop entry"; }
+appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.xml" \
+    || fail "AppStream metainfo"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [ "$exec_line" = fieldmap ] || fail "Exec line is '$exec_line'"
 
 start_xvfb "$work" || fail "Xvfb"

@@ -22,6 +22,9 @@ import tempfile
 import threading
 import time
 
+# The Wayland app id the program gives its window: its desktop entry's name.
+AppId = "io.github.fieldmap.fieldmap"
+
 TestUser = "fieldmap-test"
 WaitSeconds = 30
 
@@ -215,7 +218,7 @@ class Program:
 
     def window(self):
         def find(node):
-            if node.get("app_id") == "fieldmap":
+            if node.get("app_id") == AppId:
                 return node
             for child in node.get("nodes", []) + node.get("floating_nodes", []):
                 if found := find(child):
@@ -380,14 +383,14 @@ def run(session, fieldmap, emulator):
 
     # Moved to the scratchpad and shown again, the window still shows the map.
     corner = program.pixel(0, 0)
-    session.swaymsg("[app_id=fieldmap]", "move", "scratchpad")
-    session.swaymsg("[app_id=fieldmap]", "scratchpad", "show")
+    session.swaymsg(f"[app_id={AppId}]", "move", "scratchpad")
+    session.swaymsg(f"[app_id={AppId}]", "scratchpad", "show")
     retry(program.locate)
     expect_pixel(60, 200, "FFFFFF", "map kept over hiding and showing")
     expect_pixel(0, 0, corner, "map kept over hiding and showing")
 
     # A new size clears the area to the background until the next map covers it.
-    session.swaymsg("[app_id=fieldmap]", "resize", "set", "600", "450")
+    session.swaymsg(f"[app_id={AppId}]", "resize", "set", "600", "450")
     checks.check(retry(lambda: program.locate() and program.width == 600), "resized to 600 wide")
     expect_pixel(0, 0, background, "cleared after resize")
     expect_pixel(program.width - 1, program.height - 1, background, "cleared after resize")
@@ -398,7 +401,7 @@ def run(session, fieldmap, emulator):
                  "the new part of the area is drawn")
 
     # Closing the window as the compositor asks ends the program with status 0.
-    session.swaymsg("[app_id=fieldmap]", "kill")
+    session.swaymsg(f"[app_id={AppId}]", "kill")
     try:
         status = program.process.wait(WaitSeconds)
     except subprocess.TimeoutExpired:

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The command line of the real program where no display can be opened: --help and --version,
+# exports, their errors (one line, exit status 2, no file left), a file that cannot be written
+# (exit status 1), Qt's own options still taken, and the manual page naming every option that
+# --help names.
+# Usage: command_line_test.sh FIELDMAP VERSION MANPAGE [--no-memory-limit]
+# --no-memory-limit leaves out the map too large to allocate, which needs a limit on the address
+# space that sanitizers and emulators cannot run under.
+set -uo pipefail
+
+fieldmap=$1
+version=$2
+manpage=$3
+memory_limit=${4:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The exports are written here, and nothing else is.
+mkdir "$work/files" && cd "$work/files" || exit 1
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Runs the program without any display; sets status, out and err.
+run() {
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work" \
+        "$fieldmap" "$@" >"$work/out" 2>"$work/err"
+    status=$?
+    out=$(cat "$work/out")
+    err=$(cat "$work/err")
+}
+
+run --help
+[ "$status" -eq 0 ] || fail "--help: status $status"
+[[ "$out" == "Usage: fieldmap "* ]] || fail "--help printed: $out"
+help=$out
+run --version
+[ "$status" -eq 0 ] && [ "$out" = "fieldmap $version" ] && [ -z "$err" ] \
+    || fail "--version: status $status, printed '$out' '$err'"
+
+# The manual page, as man shows it, names every option of --help.
+page=$(MANWIDTH=200 man -l "$manpage" 2>&1 | col -b)
+for option in $(grep -o -E '(^|[ ,])--?[a-z][a-z-]*' <<<"$help" | tr -d ' ,' | sort -u); do
+    grep -q -- "$option" <<<"$page" || fail "the manual page does not name $option"
+done
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l -Tutf8 "$manpage" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
+
+# A map written: a PNG of the size asked for.
+run --export grey.png
+[ "$status" -eq 0 ] && [ -z "$err" ] || fail "export: status $status, $err"
+[[ "$(file -b grey.png)" == "PNG image data, 482 x 378,"* ]] || fail "grey.png: $(file -b grey.png)"
+run --export wide.ppm --map threshold --size 1000x3 --source 1=500,1 --source 2=-9,2147483647
+[ "$status" -eq 0 ] || fail "threshold export: status $status, $err"
+[[ "$(file -b wide.ppm)" == "Netpbm image data, size = 1000 x 3, rawbits, pixmap" ]] \
+    || fail "wide.ppm: $(file -b wide.ppm)"
+
+# Wrong arguments: a one-line message on stderr that names the argument, status 2, no file.
+while IFS='|' read -r arguments names; do
+    rm -f ./*
+    # shellcheck disable=SC2086 # the arguments are split as written in the table
+    run $arguments
+    listing=$(ls -A)
+    [ "$status" -eq 2 ] && [ "$(wc -l <"$work/err")" -eq 1 ] && [[ "$err" == "fieldmap: "* ]] \
+        && [[ "$err" == *"$names"* ]] && [ -z "$out" ] && [ -z "$listing" ] \
+        || fail "$arguments: status $status, stderr '$err', files '$listing'"
+done <<'EOF_CASES'
+--frobnicate|frobnicate
+map.png|map.png
+--map grey|--map
+--export map.jpeg|lossy
+--export map.gif|.gif
+--export map.png --map red|red
+--export map.png --size 0x378|0x378
+--export map.png --size -5x378|-5x378
+--export map.png --size 32768x1|32768x1
+--export map.png --source 6=1,2|'6'
+--export map.png --source 0=1,2|'0'
+--export map.png --source 1=x,2|'x'
+--export map.png --source 1=2,4294967296|'4294967296'
+EOF_CASES
+
+# A file that cannot be written: status 1, and nothing left.
+run --export missing/map.png
+[ "$status" -eq 1 ] && [[ "$err" == "fieldmap: cannot write missing/map.png"* ]] \
+    && [ "$(wc -l <"$work/err")" -eq 1 ] || fail "unwritable: status $status, $err"
+mkdir taken.png
+run --export taken.png
+[ "$status" -eq 1 ] && [ "$(ls -A)" = "taken.png" ] || fail "a folder as file: status $status, $(ls -A)"
+rmdir taken.png
+
+# A map too large for the memory there is: status 2, and no file.
+if [ "$memory_limit" != --no-memory-limit ]; then
+    (ulimit -v 1000000 && run --export huge.png --size 30000x30000 && echo "$status $err" >"$work/result")
+    read -r status err <"$work/result"
+    [ "$status" -eq 2 ] && [[ "$err" == *"too large"* ]] && [ -z "$(ls -A)" ] \
+        || fail "too large: status $status, $err, $(ls -A)"
+fi
+
+# Qt's own options still reach Qt: the window opens on the platform named, and runs until
+# stopped.
+run -platform offscreen --version
+[ "$status" -eq 0 ] || fail "-platform with --version: status $status"
+timeout 5 env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work" \
+    "$fieldmap" -platform offscreen >/dev/null 2>&1
+status=$?
+[ "$status" -eq 124 ] || fail "-platform offscreen: the program ended with $status before it was stopped"
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,28 @@
+#pragma once
+
+// Maps written to image files: the picture the drawing area shows after Button1 or Button2,
+// rendered without a window, and saved so that no half-written file is ever left.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+
+struct CommandLine;
+
+// The map of the given style over an area of that size, with the sources where they are now,
+// exactly as the drawing area of that size shows it after a render, markers included. Sets
+// RenderMode like any render. Null if the picture cannot be allocated.
+// Requires: mode is GreyMap or ThresholdMap; size is not empty.
+QImage RenderMapImage(int32_t mode, QSize size);
+
+// Writes the image to file in the lossless format its suffix names (png, bmp or ppm), under a
+// temporary name in the same folder that is renamed to file once complete. On failure leaves
+// no file behind (nor changes one that was there), says why in error and returns false.
+bool SaveMapImage(const QImage &image, const QString &file, QString &error);
+
+// Carries out --export: moves the sources the command line places, renders its map and saves
+// it. Returns the exit status: 0 once the file is written, 1 if it cannot be written, 2 if the
+// map is too large to hold in memory. Says what went wrong on stderr.
+int ExportMap(const CommandLine &line);
