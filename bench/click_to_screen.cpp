@@ -7,6 +7,7 @@
 // whichever is faster; they are all measured in turns. Prints medians.
 //
 // Usage: click_to_screen [RUNS]   (15 runs a size unless given)
+#include "bench/x11_bench.h"
 #include "field/column_levels.h"
 #include "field/field.h"
 #include "render/render.h"
@@ -15,141 +16,18 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int Sizes[][2] = { { 482, 378 }, { 1900, 1000 }, { 3840, 2160 } };
-constexpr auto GiveUpAfter = std::chrono::seconds(30);
-
-double MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// The processes started, stopped at the end or on failure.
-std::vector<pid_t> children;
-
-void StopChildren()
-{
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-        kill(*child, SIGTERM);
-        waitpid(*child, nullptr, 0);
-    }
-    children.clear();
-}
-
-[[noreturn]] void Fail(const std::string &what)
-{
-    std::fprintf(stderr, "click_to_screen: %s\n", what.c_str());
-    StopChildren();
-    std::exit(1);
-}
-
-pid_t Spawn(const std::vector<std::string> &arguments, const posix_spawn_file_actions_t *actions)
-{
-    std::vector<char *> argv;
-    for (const std::string &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0)
-        Fail("cannot start " + arguments[0]);
-    children.push_back(pid);
-    return pid;
-}
-
-// Starts Xvfb on a display it chooses and returns the display's name.
-std::string StartXvfb()
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        Fail("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    Spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "3840x2160x24",
-              "-nolisten", "tcp", "-noreset" },
-        &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.empty())
-        Fail("Xvfb did not start");
-    return ":" + number;
-}
-
-// Whether check() comes to hold within limit. Polls every 0.2 ms.
-bool HoldsWithin(Clock::duration limit, const std::function<bool()> &check)
-{
-    const Clock::time_point start = Clock::now();
-    while (!check()) {
-        if (Clock::now() - start > limit)
-            return false;
-        usleep(200);
-    }
-    return true;
-}
-
-// Waits until check() holds; fails after GiveUpAfter.
-void WaitFor(const char *what, const std::function<bool()> &check)
-{
-    if (!HoldsWithin(GiveUpAfter, check))
-        Fail(std::string("timed out waiting for ") + what);
-}
-
-// Finds the top-level window of that title, once it is on the screen.
-Window FindWindow(Display *display, const char *name)
-{
-    Window found = 0;
-    WaitFor(name, [&] {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-        for (unsigned i = 0; i < count && !found; ++i) {
-            char *title = nullptr;
-            XWindowAttributes attributes;
-            if (XFetchName(display, children[i], &title) && title) {
-                if (std::string(title) == name
-                    && XGetWindowAttributes(display, children[i], &attributes)
-                    && attributes.map_state == IsViewable)
-                    found = children[i];
-                XFree(title);
-            }
-        }
-        if (children)
-            XFree(children);
-        return found != 0;
-    });
-    return found;
-}
 
 // A colour as the X server's 24-bit pixels give it back.
 uint32_t Rgb(Color color)
@@ -364,22 +242,14 @@ int IgnoreError(Display *, XErrorEvent *)
 int main(int argc, char *argv[])
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    const std::string displayName = StartXvfb();
-    setenv("DISPLAY", displayName.c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("QT_QPA_PLATFORM");
+    const std::string displayName = StartXvfb(3840, 2160);
     Display *display = XOpenDisplay(displayName.c_str());
     if (!display)
         Fail("cannot open " + displayName);
     XSetErrorHandler(IgnoreError);
 
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    Spawn({ FIELDMAP_PROGRAM }, &quiet);
-    Spawn({ FLOOR_PROGRAM }, &quiet);
-    posix_spawn_file_actions_destroy(&quiet);
+    SpawnQuietly({ FIELDMAP_PROGRAM });
+    SpawnQuietly({ FLOOR_PROGRAM });
     const Target targets[2] = {
         { "Form1", 85, 28, Button1, 181, 28, Button1 }, // the program: Button1, Button2
         { "Floor", 85, 28, Button1, 85, 28, Button3 }, // the floor: left and right button

@@ -1,0 +1,162 @@
+#include "bench/x11_bench.h"
+
+#include <X11/Xutil.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+extern char **environ;
+
+namespace {
+
+// The processes started, stopped at the end or on failure.
+std::vector<pid_t> children;
+
+} // namespace
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void StopChild(pid_t child)
+{
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    children.erase(std::remove(children.begin(), children.end(), child), children.end());
+}
+
+void StopChildren()
+{
+    while (!children.empty())
+        StopChild(children.back());
+}
+
+void Fail(const std::string &what)
+{
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, what.c_str());
+    StopChildren();
+    std::exit(1);
+}
+
+pid_t Spawn(const std::vector<std::string> &arguments, const posix_spawn_file_actions_t *actions)
+{
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0)
+        Fail("cannot start " + arguments[0]);
+    children.push_back(pid);
+    return pid;
+}
+
+pid_t SpawnQuietly(const std::vector<std::string> &arguments)
+{
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    const pid_t pid = Spawn(arguments, &quiet);
+    posix_spawn_file_actions_destroy(&quiet);
+    return pid;
+}
+
+std::string StartXvfb(int width, int height)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        Fail("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    // A black root window: a window shows black until its program first paints it.
+    Spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+              std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+              "-noreset", "-br" },
+        &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty())
+        Fail("Xvfb did not start");
+    const std::string name = ":" + number;
+    setenv("DISPLAY", name.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    return name;
+}
+
+bool HoldsWithin(Clock::duration limit, const std::function<bool()> &check)
+{
+    const Clock::time_point start = Clock::now();
+    while (!check()) {
+        if (Clock::now() - start > limit)
+            return false;
+        usleep(200);
+    }
+    return true;
+}
+
+void WaitFor(const char *what, const std::function<bool()> &check)
+{
+    if (!HoldsWithin(GiveUpAfter, check))
+        Fail(std::string("timed out waiting for ") + what);
+}
+
+Window MappedWindow(Display *display, const char *name)
+{
+    Window found = 0;
+    Window root = 0, parent = 0, *windows = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &windows, &count);
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char *title = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(display, windows[i], &title) && title) {
+            if (std::string(title) == name && XGetWindowAttributes(display, windows[i], &attributes)
+                && attributes.map_state == IsViewable)
+                found = windows[i];
+            XFree(title);
+        }
+    }
+    if (windows)
+        XFree(windows);
+    return found;
+}
+
+Window FindWindow(Display *display, const char *name)
+{
+    Window found = 0;
+    WaitFor(name, [&] { return (found = MappedWindow(display, name)) != 0; });
+    return found;
+}
+
+long PixelOf(Display *display, Window window, int x, int y)
+{
+    XImage *image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    const long pixel = static_cast<long>(XGetPixel(image, 0, 0) & 0xffffff);
+    XDestroyImage(image);
+    return pixel;
+}

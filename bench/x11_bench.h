@@ -1,0 +1,59 @@
+#pragma once
+
+// What the benchmarks that measure the real program on an X server share: a private Xvfb, the
+// processes they start, and waiting for a window to show something. Any failure stops the
+// benchmark with a message and stops every process it started.
+
+#include <X11/Xlib.h>
+
+#include <spawn.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+// How long a wait lasts before the benchmark gives up.
+inline constexpr auto GiveUpAfter = std::chrono::seconds(30);
+
+double MillisecondsSince(Clock::time_point start);
+
+double Median(std::vector<double> values);
+
+// Prints "NAME: what" on stderr, stops every process started, and exits with status 1.
+[[noreturn]] void Fail(const std::string &what);
+
+// Starts a program, found on PATH, with those file actions (or none); it is stopped by
+// StopChildren.
+pid_t Spawn(
+    const std::vector<std::string> &arguments, const posix_spawn_file_actions_t *actions = nullptr);
+
+// Starts a program with its standard output and error thrown away.
+pid_t SpawnQuietly(const std::vector<std::string> &arguments);
+
+// Stops one process started by Spawn and waits until it is gone.
+void StopChild(pid_t child);
+
+// Stops every process started by Spawn, the last first, and waits until they are gone.
+void StopChildren();
+
+// Starts Xvfb with one screen of that size on a display it chooses, points DISPLAY at it (and
+// leaves Wayland out), and returns the display's name.
+std::string StartXvfb(int width, int height);
+
+// Whether check() comes to hold within limit. Polls every 0.2 ms.
+bool HoldsWithin(Clock::duration limit, const std::function<bool()> &check);
+
+// Waits until check() holds; fails after GiveUpAfter.
+void WaitFor(const char *what, const std::function<bool()> &check);
+
+// The top-level window of that title once it is mapped, or 0.
+Window MappedWindow(Display *display, const char *name);
+
+// Waits for the top-level window of that title to be on the screen.
+Window FindWindow(Display *display, const char *name);
+
+// The colour of a pixel of a window, 0xRRGGBB, or -1 where it cannot be read (yet).
+long PixelOf(Display *display, Window window, int x, int y);
