@@ -94,8 +94,13 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         parser.addOption(qtOption);
     }
 
-    if (!parser.parse(arguments))
-        return UsageError(parser.errorText());
+    if (!parser.parse(arguments)) {
+        // Qt's sentence, without its full stop: the message goes on after it.
+        QString error = parser.errorText();
+        if (error.endsWith(QLatin1Char('.')))
+            error.chop(1);
+        return UsageError(error);
+    }
     if (!parser.positionalArguments().isEmpty()) {
         return UsageError(QStringLiteral("unexpected argument '%1'")
                               .arg(parser.positionalArguments().constFirst()));
