@@ -5,8 +5,11 @@
 #include <QIcon>
 #include <QList>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -45,21 +48,51 @@ void HoldMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
     std::_Exit(1);
 }
 
+// Gives the windows the program's icon once the first of them has painted its first frame.
+// Loading the icon (Qt's SVG icon engine) and rendering it for the window manager takes some
+// 7 ms, which would otherwise come before that frame.
+class IconAfterFirstPaint : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            // Set after the paint and its flush to the screen, which the repaint that sent this
+            // event makes before it returns to the event loop.
+            QCoreApplication::instance()->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/fieldmap.svg")));
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 std::unique_ptr<QApplication> StartApplication(int &argc, char **argv)
 {
     const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
+    // Fontconfig reads its configuration and font caches the first time Qt lays out text, as
+    // the window first paints: some 5 ms here. Done on another thread while QApplication
+    // connects to the display (some 20 ms), it is off the way to the first frame.
+    std::jthread fontconfig([] { FcInit(); });
     auto app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);
-    // The icon of the windows, and the name of the desktop entry that a Wayland compositor
-    // matches the windows with.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/fieldmap.svg")));
+    // The name of the desktop entry that a Wayland compositor matches the windows with.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.fieldmap.fieldmap"));
     for (const Message &message : std::as_const(heldMessages)) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
         qt_message_output(message.type, context, message.text);
     }
     heldMessages.clear();
+    app->installEventFilter(new IconAfterFirstPaint(app.get()));
     return app;
 }

@@ -4,7 +4,7 @@
 
 class QApplication;
 
-// Creates the application object, with the program's icon. Where no display can be opened, prints one line on stderr
-// saying so and how to run the program, and ends the process with status 1 (Qt itself would
-// abort with a core dump).
+// Creates the application object; the program's icon is set once the first frame is painted.
+// Where no display can be opened, prints one line on stderr saying so and how to run the
+// program, and ends the process with status 1 (Qt itself would abort with a core dump).
 std::unique_ptr<QApplication> StartApplication(int &argc, char **argv);
