@@ -1,7 +1,13 @@
 #include "app/form1.h"
 
+#include "app/spoken_text.h"
 #include "render/render.h"
+#include "widgets/announcer.h"
 #include "widgets/button.h"
+
+#include <QStringList>
+
+#include <utility>
 
 TForm1 *Form1 = nullptr;
 int32_t SelectedSource = 0;
@@ -26,12 +32,19 @@ struct ButtonLayout
     const char *caption;
     int tabOrder;
     void (TForm1::*onClick)(QObject *);
+    // For screen readers: the name keeps the caption, so that speech input can still say it.
+    const char *accessibleName;
+    const char *accessibleDescription;
 };
 
 constexpr ButtonLayout Buttons[] = {
-    { &TForm1::Button1, QRect(48, 16, 75, 25), "Button1", 0, &TForm1::Button1Click },
-    { &TForm1::Button2, QRect(144, 16, 75, 25), "Button2", 1, &TForm1::Button2Click },
+    { &TForm1::Button1, QRect(48, 16, 75, 25), "Button1", 0, &TForm1::Button1Click,
+        "Button1, grey map", "Draws the grey map of the field: the stronger, the darker" },
+    { &TForm1::Button2, QRect(144, 16, 75, 25), "Button2", 1, &TForm1::Button2Click,
+        "Button2, threshold map", "Draws the threshold map of the field: red above level 192" },
 };
+
+constexpr const char *DrawingAreaName = "Field map";
 
 } // namespace
 
@@ -59,8 +72,13 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
         button->TabOrder = layout.tabOrder;
         button->OnClick = [this, onClick = layout.onClick](
                               QObject *sender) { (this->*onClick)(sender); };
+        button->setAccessibleName(QString::fromLatin1(layout.accessibleName));
+        button->setAccessibleDescription(QString::fromLatin1(layout.accessibleDescription));
         this->*layout.member = button;
     }
+    PB->setAccessibleName(QString::fromLatin1(DrawingAreaName));
+    PB->setAccessibleDescription(MapDescription(RenderMode, SourceX, SourceY, SelectedSource));
+    announcer = new TAnnouncer(this);
     setTabOrder(Button1, Button2);
     // The first button in tab order has the focus when the window first becomes active.
     Button1->setFocus();
@@ -69,18 +87,25 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
 void TForm1::Button1Click(QObject *)
 {
     RenderFieldMap(GreyMap, PB->Canvas());
+    spoken.drawn = true;
+    ScheduleSpokenUpdate();
 }
 
 void TForm1::Button2Click(QObject *)
 {
     RenderFieldMap(ThresholdMap, PB->Canvas());
+    spoken.drawn = true;
+    ScheduleSpokenUpdate();
 }
 
 void TForm1::FormKeyDown(QObject *, uint16_t &key, TShiftState)
 {
     // Codes 49 to 58: the number-row digits 1 to 9, and 58, which no key gives.
-    if (static_cast<uint16_t>(key - 49) < 10)
+    if (static_cast<uint16_t>(key - 49) < 10) {
         SelectedSource = key - 48;
+        spoken.slotChosen = true;
+        ScheduleSpokenUpdate();
+    }
     SetCaption(QString::number(SelectedSource));
 }
 
@@ -90,8 +115,38 @@ void TForm1::PBMouseDown(QObject *, TMouseButton, TShiftState, int32_t x, int32_
         return;
     SourceX[SelectedSource] = x;
     SourceY[SelectedSource] = y;
+    spoken.movedSlot = SelectedSource;
+    ScheduleSpokenUpdate();
     if (RenderMode == ThresholdMap)
         Button2->Click();
     else
         Button1->Click();
+}
+
+void TForm1::ScheduleSpokenUpdate()
+{
+    // Once the input that changed something has been handled: a press both moves a source and
+    // draws, and is told in one message.
+    if (!spoken.pending) {
+        spoken.pending = true;
+        QMetaObject::invokeMethod(this, &TForm1::UpdateSpoken, Qt::QueuedConnection);
+    }
+}
+
+void TForm1::UpdateSpoken()
+{
+    const SpokenChanges changes = std::exchange(spoken, {});
+    const QString description = MapDescription(RenderMode, SourceX, SourceY, SelectedSource);
+    // Qt tells screen readers of the change.
+    PB->setAccessibleDescription(description);
+    QStringList messages;
+    if (changes.slotChosen)
+        messages.append(SlotChosenMessage(SelectedSource));
+    if (changes.movedSlot)
+        messages.append(SourceMovedMessage(
+            changes.movedSlot, SourceX[changes.movedSlot], SourceY[changes.movedSlot]));
+    if (changes.drawn)
+        messages.append(MapDrawnMessage(RenderMode));
+    if (!messages.isEmpty())
+        announcer->Announce(messages.join(QStringLiteral(". ")));
 }

@@ -5,13 +5,15 @@
 // FormKeyDown sees every key-down the window's dialog navigation leaves over: the digit keys
 // choose a source slot, shown in the caption. PBMouseDown moves the chosen source to a press on
 // the drawing area and redraws the map drawn last by clicking its button. The layout lives in
-// one table in form1.cpp.
+// one table in form1.cpp. For screen readers, the drawing area's description states the map,
+// the sources and the chosen slot, and each change is announced (app/spoken_text.h).
 
 #include "widgets/form.h"
 #include "widgets/paint_box.h"
 
 #include <cstdint>
 
+class TAnnouncer;
 class TButton;
 
 class TForm1 : public TForm
@@ -29,6 +31,24 @@ public:
     void Button2Click(QObject *sender);
     void FormKeyDown(QObject *sender, uint16_t &key, TShiftState shift);
     void PBMouseDown(QObject *sender, TMouseButton button, TShiftState shift, int32_t x, int32_t y);
+
+private:
+    // What changed since screen readers were last told: a slot chosen, a source moved (its
+    // slot), a map drawn.
+    struct SpokenChanges
+    {
+        bool pending = false;
+        bool slotChosen = false;
+        int movedSlot = 0;
+        bool drawn = false;
+    };
+
+    void ScheduleSpokenUpdate();
+    // Updates the drawing area's description and announces what changed.
+    void UpdateSpoken();
+
+    TAnnouncer *announcer = nullptr;
+    SpokenChanges spoken;
 };
 
 // The main window, set by main() (and by tests) while it exists.

@@ -1,5 +1,7 @@
 #include "app/start.h"
 
+#include "widgets/accessibility.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QIcon>
@@ -94,5 +96,6 @@ std::unique_ptr<QApplication> StartApplication(int &argc, char **argv)
     }
     heldMessages.clear();
     app->installEventFilter(new IconAfterFirstPaint(app.get()));
+    InstallAccessibility();
     return app;
 }

@@ -14,7 +14,7 @@ test)
         libgtest-dev libbenchmark-dev clang-format desktop-file-utils dpkg-dev file lintian
         appstream man-db
         libx11-dev libxtst-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
-        python3 sway wayvnc grim qt6-wayland
+        python3 sway wayvnc grim qt6-wayland dbus at-spi2-core python3-pyatspi
     )
     # On x86-64 the program is also cross-built for 64-bit Arm against Debian's arm64 libraries
     # and tested under emulation; an arm64 machine runs the tests natively and needs none of it.

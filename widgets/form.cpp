@@ -3,6 +3,7 @@
 #include "widgets/button.h"
 #include "widgets/virtual_keys.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -18,6 +19,9 @@ QString TForm::Caption() const
 void TForm::SetCaption(const QString &caption)
 {
     setWindowTitle(caption);
+    // The window is named by its caption: screen readers are told when it changes.
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 bool TForm::KeyDown(QKeyEvent &event)

@@ -1,0 +1,190 @@
+#!/usr/bin/python3
+"""The program as a screen reader sees it, through AT-SPI: the window is a frame named by its
+caption, the drawing area an image whose description states the map, the sources and the
+chosen slot, the buttons say which map they draw, the hit test finds the widget on top, and a
+slot chosen, a map drawn and a source moved are each announced by a notification shown, with
+the description-change and (for the caption) name-change events.
+
+Run under a private session bus (dbus-run-session), with Debian's Python, which has pyatspi:
+    dbus-run-session -- /usr/bin/python3 atspi_test.py FIELDMAP
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+WaitSeconds = 30
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def start_xvfb(scratch):
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+         "-nolisten", "tcp", "-noreset"],
+        pass_fds=[write_end], stderr=open(os.path.join(scratch, "xvfb.log"), "w"))
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        number = numbers.readline().strip()
+    if not number:
+        sys.exit("Xvfb did not start")
+    return server, ":" + number
+
+
+def wait_for(what, find):
+    deadline = time.monotonic() + WaitSeconds
+    while time.monotonic() < deadline:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.1)
+    sys.exit("timed out waiting for " + what)
+
+
+def descendants(node):
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
+def find_app(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.name == name and app.childCount > 0:
+            return app
+    return None
+
+
+def events_during(action, event_types, done):
+    """Runs action, then records the events of those types until done(events) holds."""
+    events = []
+
+    def record(event):
+        events.append((event.type, event.source.getRoleName(), event.source.name,
+                       event.source.description, event.detail1))
+        if done(events):
+            pyatspi.Registry.stop()
+
+    pyatspi.Registry.registerEventListener(record, *event_types)
+    GLib.timeout_add(100, lambda: action() and False)
+    GLib.timeout_add(WaitSeconds * 1000, lambda: pyatspi.Registry.stop() and False)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(record, *event_types)
+    return events
+
+
+def announced(message):
+    """Whether the events hold a notification shown with that name."""
+    return lambda events: any(
+        kind.startswith("object:state-changed:showing") and role == "notification"
+        and name == message and shown == 1 for kind, role, name, _, shown in events)
+
+
+def main():
+    program = sys.argv[1:]
+    scratch = tempfile.mkdtemp()
+    xvfb, display = start_xvfb(scratch)
+    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=scratch,
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    env.pop("WAYLAND_DISPLAY", None)
+    app_process = subprocess.Popen(program, env=env)
+    try:
+        run(display, app_process)
+    finally:
+        app_process.terminate()
+        app_process.wait()
+        bus.terminate()
+        bus.wait()
+        xvfb.terminate()
+        xvfb.wait()
+    print(f"{len(failures)} failed")
+    return 1 if failures else 0
+
+
+def run(display, app_process):
+    # Qt names the application after the program's file.
+    name = os.path.basename(app_process.args[-1])
+    app = wait_for("the program on the accessibility bus", lambda: find_app(name))
+    frame = app[0]
+    check(frame.getRoleName() == "frame", f"the window is a frame ({frame.getRoleName()})")
+    check(frame.name == "Form1", f"the frame is named by the caption ({frame.name!r})")
+
+    nodes = list(descendants(frame))
+    images = [n for n in nodes if n.getRoleName() == "image"]
+    buttons = {n.name: n for n in nodes if n.getRoleName() == "push button"}
+    notifications = [n for n in nodes if n.getRoleName() == "notification"]
+    check(len(images) == 1 and images[0].name == "Field map", "the drawing area is an image "
+          f"named 'Field map' ({[(n.getRoleName(), n.name) for n in nodes]})")
+    if not images:
+        return
+    area = images[0]
+    check(area.description == "No map drawn yet; source 1 at 100, 100; source 2 at 270, 200; "
+          "source 3 at 100, 300; no slot chosen.", f"its description at start ({area.description!r})")
+    for caption, map_name in (("Button1", "grey map"), ("Button2", "threshold map")):
+        named = [b for name, b in buttons.items() if caption in name]
+        check(len(named) == 1 and map_name in named[0].name.lower()
+              and map_name in named[0].description.lower(),
+              f"{caption} keeps its caption and says it draws the {map_name} ({list(buttons)})")
+    check(len(notifications) == 1, "one notification")
+    notification = notifications[0]
+    states = notification.getState()
+    check(not states.contains(pyatspi.STATE_FOCUSABLE)
+          and not states.contains(pyatspi.STATE_SHOWING), "it can take no focus, and is not shown")
+
+    # The hit test, in screen coordinates, finds what lies on top.
+    x, y = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)[:2]
+    for point, expected in (((85, 28), "Button1"), ((181, 28), "Button2"), ((300, 200), "Field map"),
+                            ((0, 0), "Field map"), ((481, 377), "Field map")):
+        hit = frame.queryComponent().getAccessibleAtPoint(x + point[0], y + point[1],
+                                                          pyatspi.DESKTOP_COORDS)
+        check(hit is not None and expected in hit.name,
+              f"at {point}: {expected} ({hit.name if hit else None})")
+
+    window = subprocess.run(["xdotool", "search", "--name", "^Form1$"], env={"DISPLAY": display},
+                            capture_output=True, text=True).stdout.split()[0]
+
+    def xdotool(*arguments):
+        subprocess.run(["xdotool", *arguments], env={"DISPLAY": display}, check=True)
+        return True
+
+    xdotool("windowfocus", "--sync", window)
+    types = ["object:state-changed:showing", "object:property-change:accessible-description",
+             "object:property-change:accessible-name"]
+
+    events = events_during(lambda: xdotool("key", "2"), types, announced("Slot 2 chosen"))
+    check(announced("Slot 2 chosen")(events), f"the digit 2 is announced ({events})")
+    check(any(kind.endswith("accessible-description") and role == "image"
+              and description.endswith("slot 2 chosen.") for kind, role, _, description, _ in events),
+          "the drawing area's description changes to slot 2")
+    check(any(kind.endswith("accessible-name") and role == "frame" and name == "2"
+              for kind, role, name, _, _ in events), "the caption's change is told")
+
+    events = events_during(lambda: buttons["Button1, grey map"].queryAction().doAction(0) or True,
+                           types, announced("Grey map drawn"))
+    check(announced("Grey map drawn")(events), f"the grey map drawn by the Press action ({events})")
+    check(area.description.startswith("Grey map drawn;"), f"described ({area.description!r})")
+
+    message = "Source 2 moved to 300, 200. Grey map drawn"
+    events = events_during(lambda: xdotool("mousemove", "--window", window, "300", "200", "click", "1"),
+                           types, announced(message))
+    check(announced(message)(events), f"the press moving source 2 is announced ({events})")
+    check("source 2 at 300, 200" in area.description, f"described ({area.description!r})")
+    check(app_process.poll() is None, "the program is still running")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
