@@ -118,7 +118,6 @@ TEST(SoftwareExtended, EqualsLongDoubleStepByStep)
         return n >= 64 ? random() : random() & ((uint64_t { 1 } << n) - 1);
     };
 
-    size_t roots = 0;
     for (int i = 0; i < 1500000; ++i) {
         u128 s;
         switch (i % 5) {
@@ -145,7 +144,6 @@ TEST(SoftwareExtended, EqualsLongDoubleStepByStep)
         }
         }
         ASSERT_EQ(SoftwareExtended::Root(s), HardwareExtended::Root(s)) << static_cast<double>(s);
-        ++roots;
     }
 
     for (int i = 0; i < 1500000; ++i) {
@@ -192,7 +190,6 @@ TEST(SoftwareExtended, EqualsLongDoubleStepByStep)
         ASSERT_EQ(SoftwareExtended::Sum(a, b), HardwareExtended::Sum(a, b)) << a << " + " << b;
         ASSERT_EQ(SoftwareExtended::Sum(b, a), HardwareExtended::Sum(b, a)) << b << " + " << a;
     }
-    EXPECT_EQ(roots, 1500000u);
 }
 #endif
 

@@ -11,8 +11,8 @@ case "${1:-}" in
 run) ;;
 test)
     packages+=(
-        libgtest-dev libbenchmark-dev clang-format desktop-file-utils dpkg-dev file lintian
-        appstream man-db
+        libgtest-dev libbenchmark-dev clang-format shellcheck pyflakes3 desktop-file-utils dpkg-dev
+        file lintian appstream man-db
         libx11-dev libxtst-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
         python3 sway wayvnc grim qt6-wayland dbus at-spi2-core python3-pyatspi
     )

@@ -7,6 +7,7 @@ fieldmap=${1:-build/default/app/fieldmap}
 work=$(mktemp -d)
 app=
 trap 'stop_process "$app"; stop_xvfb; rm -rf "$work"' EXIT
+# shellcheck source=SCRIPTDIR/../app/e2e/x11_session.sh
 source app/e2e/x11_session.sh
 start_xvfb "$work"
 "$fieldmap" 2>/dev/null &

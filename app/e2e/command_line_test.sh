@@ -1,5 +1,4 @@
 #!/usr/bin/env bash
-# shellcheck disable=SC2015 # each check is a chain of conditions, any of which failing is reported
 # The command line of the real program where no display can be opened: --help and --version,
 # exports, their errors (one line, exit status 2, no file left), a file that cannot be written
 # (exit status 1), Qt's own options still taken, and the manual page naming every option that

@@ -23,6 +23,7 @@ cleanup() {
 fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 pass() { echo "ok: $*"; passed=$((passed + 1)); }
 
+# shellcheck source=SCRIPTDIR/x11_session.sh
 source "$(dirname "$0")/x11_session.sh"
 trap cleanup EXIT
 start_xvfb "$work" || exit 1

@@ -19,13 +19,14 @@ cleanup() {
     stop_xvfb
     rm -rf "$work"
 }
+# shellcheck source=SCRIPTDIR/x11_session.sh
 source "$(dirname "$0")/x11_session.sh"
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) \
     || { cat "$work/cpack.log"; fail "cpack"; }
-deb=$(ls "$work"/out/*.deb 2>/dev/null | head -n 1)
+deb=$(find "$work/out" -maxdepth 1 -name "*.deb" | head -n 1)
 [ -n "$deb" ] || fail "no package built"
 echo "package: $(basename "$deb")"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] \
@@ -34,8 +35,8 @@ echo "package: $(basename "$deb")"
 
 contents=$(dpkg-deb -c "$deb")
 app_id=io.github.fieldmap.fieldmap
-files=(./usr/bin/fieldmap ./usr/share/applications/$app_id.desktop
-    ./usr/share/icons/hicolor/scalable/apps/$app_id.svg ./usr/share/metainfo/$app_id.metainfo.xml
+files=(./usr/bin/fieldmap "./usr/share/applications/$app_id.desktop"
+    "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" "./usr/share/metainfo/$app_id.metainfo.xml"
     ./usr/share/man/man1/fieldmap.1.gz ./usr/share/doc/fieldmap/copyright
     ./usr/share/doc/fieldmap/changelog.gz)
 for file in "${files[@]}"; do

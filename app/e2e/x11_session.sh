@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run the real program under Xvfb.
 
 # Waits until "$@" succeeds, trying every 0.1 s for 30 s: long enough for the sanitizer build on
