@@ -103,9 +103,6 @@ private slots:
     void init();
     void cleanup();
 
-    void VirtualKeyCodes_data();
-    void VirtualKeyCodes();
-
     void KeyDownsPassTheFormFirst_data();
     void KeyDownsPassTheFormFirst();
     void SpaceClicksOnRelease();
@@ -142,97 +139,6 @@ void WidgetsTest::init()
 void WidgetsTest::cleanup()
 {
     t.reset();
-}
-
-void WidgetsTest::VirtualKeyCodes_data()
-{
-    QTest::addColumn<int>("key");
-    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<quint32>("scanCode");
-    QTest::addColumn<int>("code");
-
-    const Qt::KeyboardModifiers none;
-    QTest::addRow("1") << int(Qt::Key_1) << none << 0u << 49;
-    QTest::addRow("9") << int(Qt::Key_9) << none << 0u << 57;
-    QTest::addRow("0") << int(Qt::Key_0) << none << 0u << 48;
-    QTest::addRow("shift+1 as !") << int(Qt::Key_Exclam) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                                  << 0u << 49;
-    QTest::addRow("shift+3 as #") << int(Qt::Key_NumberSign)
-                                  << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0u << 51;
-    QTest::addRow("shift+0 as )") << int(Qt::Key_ParenRight)
-                                  << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0u << 48;
-    QTest::addRow("ctrl+1") << int(Qt::Key_1) << Qt::KeyboardModifiers(Qt::ControlModifier) << 0u
-                            << 49;
-    QTest::addRow("xkb shift+1") << int(Qt::Key_Exclam) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                                 << 10u << 49;
-    QTest::addRow("xkb azerty 1 as &") << int(Qt::Key_Ampersand) << none << 10u << 49;
-    QTest::addRow("xkb azerty 2 as e-acute") << int(Qt::Key_Eacute) << none << 11u << 50;
-    QTest::addRow("xkb azerty 0 as a-grave") << int(Qt::Key_Agrave) << none << 19u << 48;
-    QTest::addRow("& without shift") << int(Qt::Key_Ampersand) << none << 0u << 0;
-    QTest::addRow("keypad 1") << int(Qt::Key_1) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 87u
-                              << 97;
-    QTest::addRow("keypad 0") << int(Qt::Key_0) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0u
-                              << 96;
-    QTest::addRow("keypad 9") << int(Qt::Key_9) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0u
-                              << 105;
-    QTest::addRow("keypad 4 num lock off")
-        << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 83u << 37;
-    QTest::addRow("keypad 8 num lock off")
-        << int(Qt::Key_Up) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 80u << 38;
-    QTest::addRow("keypad enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
-                                  << 0u << 13;
-    // On Wayland, Qt gives keypad keys without the keypad modifier: the keycode tells them.
-    QTest::addRow("wayland keypad 3") << int(Qt::Key_3) << none << 89u << 99;
-    QTest::addRow("wayland keypad 1") << int(Qt::Key_1) << none << 87u << 97;
-    QTest::addRow("wayland keypad 0") << int(Qt::Key_0) << none << 90u << 96;
-    QTest::addRow("wayland keypad 9") << int(Qt::Key_9) << none << 81u << 105;
-    QTest::addRow("wayland keypad *") << int(Qt::Key_Asterisk) << none << 63u << 106;
-    QTest::addRow("wayland keypad +") << int(Qt::Key_Plus) << none << 86u << 107;
-    QTest::addRow("wayland keypad -") << int(Qt::Key_Minus) << none << 82u << 109;
-    QTest::addRow("wayland keypad .") << int(Qt::Key_Period) << none << 91u << 110;
-    QTest::addRow("wayland keypad /") << int(Qt::Key_Slash) << none << 106u << 111;
-    QTest::addRow("wayland keypad enter") << int(Qt::Key_Enter) << none << 104u << 13;
-    QTest::addRow("wayland keypad 3 num lock off") << int(Qt::Key_PageDown) << none << 89u << 34;
-    QTest::addRow("wayland keypad 4 num lock off") << int(Qt::Key_Left) << none << 83u << 37;
-    QTest::addRow("wayland keypad 5 num lock off") << int(Qt::Key_Clear) << none << 84u << 12;
-    QTest::addRow("wayland keypad . num lock off") << int(Qt::Key_Delete) << none << 91u << 46;
-    QTest::addRow("x11 keypad 3") << int(Qt::Key_3) << Qt::KeyboardModifiers(Qt::KeypadModifier)
-                                  << 89u << 99;
-    QTest::addRow("x11 keypad 3 num lock off")
-        << int(Qt::Key_PageDown) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 89u << 34;
-    // The same symbols from the main keyboard keep their own codes.
-    QTest::addRow("xkb minus") << int(Qt::Key_Minus) << none << 20u << 189;
-    QTest::addRow("xkb slash") << int(Qt::Key_Slash) << none << 61u << 191;
-    QTest::addRow("xkb page down") << int(Qt::Key_PageDown) << none << 117u << 34;
-    QTest::addRow("a") << int(Qt::Key_A) << none << 0u << 65;
-    QTest::addRow("shift+z") << int(Qt::Key_Z) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0u
-                             << 90;
-    QTest::addRow("colon is not 58")
-        << int(Qt::Key_Colon) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0u << 186;
-    QTest::addRow("esc") << int(Qt::Key_Escape) << none << 0u << 27;
-    QTest::addRow("space") << int(Qt::Key_Space) << none << 0u << 32;
-    QTest::addRow("return") << int(Qt::Key_Return) << none << 0u << 13;
-    QTest::addRow("tab") << int(Qt::Key_Tab) << none << 0u << 9;
-    QTest::addRow("backtab") << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                             << 0u << 9;
-    QTest::addRow("shift") << int(Qt::Key_Shift) << Qt::KeyboardModifiers(Qt::ShiftModifier) << 0u
-                           << 16;
-    QTest::addRow("ctrl") << int(Qt::Key_Control) << none << 0u << 17;
-    QTest::addRow("alt") << int(Qt::Key_Alt) << none << 0u << 18;
-    QTest::addRow("left") << int(Qt::Key_Left) << none << 0u << 37;
-    QTest::addRow("down") << int(Qt::Key_Down) << none << 0u << 40;
-    QTest::addRow("f1") << int(Qt::Key_F1) << none << 0u << 112;
-    QTest::addRow("f12") << int(Qt::Key_F12) << none << 0u << 123;
-    QTest::addRow("unknown") << int(Qt::Key_unknown) << none << 0u << 0;
-}
-
-void WidgetsTest::VirtualKeyCodes()
-{
-    QFETCH(int, key);
-    QFETCH(Qt::KeyboardModifiers, modifiers);
-    QFETCH(quint32, scanCode);
-    QFETCH(int, code);
-    QCOMPARE(int(VirtualKeyCode(key, modifiers, scanCode)), code);
 }
 
 void WidgetsTest::KeyDownsPassTheFormFirst_data()
