@@ -2,7 +2,11 @@
 
 #include "app/form1.h"
 #include "field/field.h"
+#include "render/memory_surface.h"
 #include "render/render.h"
+
+#include <QImage>
+#include <QString>
 
 #include <memory>
 
@@ -17,4 +21,30 @@ inline std::unique_ptr<TForm1> ShowNewForm1()
     Form1 = form.get();
     form->show();
     return form;
+}
+
+// For tests: where a picture differs from a fresh render of the map of that style with the
+// sources where they are now ("pixel x,y is ..."), or an empty string. RenderMode is kept.
+inline QString DifferenceFromRender(const QImage &picture, int32_t mode)
+{
+    const QImage shown = picture.convertToFormat(QImage::Format_RGB32);
+    const int32_t keepMode = RenderMode;
+    MemorySurface expected(shown.width(), shown.height());
+    RenderFieldMap(mode, expected);
+    RenderMode = keepMode;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
+            const Color c = expected.Pixel(x, y);
+            if (line[x] != qRgb(c.r, c.g, c.b))
+                return QStringLiteral("pixel %1,%2 is %3, a fresh render gives %4,%5,%6")
+                    .arg(x)
+                    .arg(y)
+                    .arg(line[x], 0, 16)
+                    .arg(c.r)
+                    .arg(c.g)
+                    .arg(c.b);
+        }
+    }
+    return {};
 }

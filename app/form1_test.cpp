@@ -47,7 +47,10 @@ private slots:
 private:
     // Where the picture on PB differs from a fresh render of the source table in this mode,
     // or an empty string.
-    QString DifferenceFromRender(int32_t mode) const;
+    QString DifferenceFromRender(int32_t mode) const
+    {
+        return ::DifferenceFromRender(form->PB->Picture(), mode);
+    }
     void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     QRgb Shown(int x, int y) const { return form->PB->Picture().pixel(x, y); }
@@ -149,27 +152,6 @@ void Form1Test::ResizeClearsTheMapUntilTheNextRender()
     form->Button2->Click();
     QCOMPARE(Shown(196, 100), qRgb(255, 0, 0));
     QCOMPARE(Shown(599, 0), qRgb(0, 0, 0));
-}
-
-QString Form1Test::DifferenceFromRender(int32_t mode) const
-{
-    const QImage shown = form->PB->Picture();
-    MemorySurface expected(shown.width(), shown.height());
-    RenderFieldMap(mode, expected);
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            const Color c = expected.Pixel(x, y);
-            if (shown.pixel(x, y) != qRgb(c.r, c.g, c.b))
-                return QString("pixel %1,%2 is %3, a fresh render gives %4,%5,%6")
-                    .arg(x)
-                    .arg(y)
-                    .arg(shown.pixel(x, y), 0, 16)
-                    .arg(c.r)
-                    .arg(c.g)
-                    .arg(c.b);
-        }
-    }
-    return {};
 }
 
 void Form1Test::PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)

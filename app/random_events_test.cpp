@@ -255,23 +255,11 @@ void RandomEventsTest::ComparePicture(int event)
     const auto keepY = SourceY;
     SourceX = model.pictureX;
     SourceY = model.pictureY;
-    const int32_t keepMode = RenderMode;
-    MemorySurface expected(shown.width(), shown.height());
-    RenderFieldMap(model.pictureMode, expected);
+    const QString difference = DifferenceFromRender(shown, model.pictureMode);
     SourceX = keepX;
     SourceY = keepY;
-    RenderMode = keepMode;
-    for (int y = 0; y < shown.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
-        for (int x = 0; x < shown.width(); ++x) {
-            const Color c = expected.Pixel(x, y);
-            if (line[x] != qRgb(c.r, c.g, c.b))
-                QFAIL(qPrintable(QString("event %1: pixel %2,%3 differs from a fresh render")
-                                     .arg(event)
-                                     .arg(x)
-                                     .arg(y)));
-        }
-    }
+    if (!difference.isEmpty())
+        QFAIL(qPrintable(QString("event %1: %2").arg(event).arg(difference)));
 }
 
 void RandomEventsTest::RandomEventsFollowTheRules()
