@@ -1,5 +1,6 @@
 #include "field/column_levels.h"
 
+#include "field/extended.h"
 #include "field/field.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,38 @@
 
 namespace {
 
-// The level of a pixel by the defining steps, one by one, independent of the library: 32-bit
-// squared distance (all positions here stay within 2^15 of the pixels), root in the 64-bit
-// significand rounded to double, its square and the quotient in the 64-bit significand, the
-// quotient rounded to double; each partial sum in the 64-bit significand rounded to double.
+// The three steps the levels are defined with, each in the 64-bit significand (field/extended.h).
+#if FIELDMAP_HAS_X87_EXTENDED
+// Written out here on the x87's 80-bit long double, whose significand has those 64 bits:
+// independent of the library's own steps.
+struct OracleSteps
+{
+    static double Root(int32_t s)
+    {
+        return static_cast<double>(std::sqrt(static_cast<long double>(s)));
+    }
+    static double MillionOverSquare(double d)
+    {
+        const long double square = static_cast<long double>(d) * static_cast<long double>(d);
+        return static_cast<double>(1000000.0L / square);
+    }
+    static double Sum(double a, double b)
+    {
+        return static_cast<double>(static_cast<long double>(a) + b);
+    }
+};
+static_assert(std::numeric_limits<long double>::digits == 64);
+#else
+// Elsewhere long double has another significand (113 bits on arm64), and rounding twice through
+// it can differ from one rounding to 64 bits; the oracle takes the project's integer steps,
+// which extended_test checks against the x87's on x86-64.
+using OracleSteps = SoftwareExtended;
+#endif
+
+// The level of a pixel by the defining steps, one by one, independent of the level kernels:
+// 32-bit squared distance (all positions here stay within 2^15 of the pixels), its root, the
+// contribution 1e6 / d², each partial sum, each step in the 64-bit significand rounded to
+// double.
 uint8_t LiteralLevel(int32_t x, int32_t y)
 {
     double sum = 0.0;
@@ -24,18 +53,9 @@ uint8_t LiteralLevel(int32_t x, int32_t y)
         const int32_t dx = x - SourceX[k];
         const int32_t dy = y - SourceY[k];
         const int32_t s = dx * dx + dy * dy;
-        const long double root = std::sqrt(static_cast<long double>(s));
-        const double d = static_cast<double>(root);
-        double contribution;
-        if (static_cast<long double>(d) < 1e-6L) {
-            contribution = 1e30;
-        } else {
-            const long double square = static_cast<long double>(d) * static_cast<long double>(d);
-            const long double quotient = 1000000.0L / square;
-            contribution = static_cast<double>(quotient);
-        }
-        const long double partial = static_cast<long double>(sum) + contribution;
-        sum = static_cast<double>(partial);
+        const double d = OracleSteps::Root(s);
+        const double contribution = d < 1e-6 ? 1e30 : OracleSteps::MillionOverSquare(d);
+        sum = OracleSteps::Sum(sum, contribution);
     }
     if (sum > 255.0)
         return 255;
