@@ -344,24 +344,35 @@ void Form1Test::MoveLeavesTheFocusWhereItWas()
     QCOMPARE(RenderMode, ThresholdMap);
 }
 
-// The largest screens: the map covers an 8K area, and what a repaint shows is that map.
+// The largest screens: the map covers an 8K area within the memory budget, and what a repaint
+// shows is that map.
 void Form1Test::EightKAreaRendersAndRepaints()
 {
     form->resize(7680, 4320);
     QCOMPARE(form->PB->size(), QSize(7680, 4320));
     form->Button1->Click();
-    const QImage shown = form->PB->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The map painted into the window's backing store, as it is on screen: the peak memory of
+    // the program with an 8K map up, before the test's own copy of it below.
+    form->repaint();
     const int scale = qRound(form->devicePixelRatioF());
+#if defined(__SANITIZE_ADDRESS__) || defined(FIELDMAP_EMULATED)
+    qInfo("the memory budget is not checked under a sanitizer or an emulator");
+#else
+    // At a scale of 1; a larger scale has a larger backing store.
+    if (scale == 1) {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        const long peakMiB = usage.ru_maxrss / 1024;
+        QVERIFY2(peakMiB <= 300, qPrintable(QString("peak resident memory %1 MiB").arg(peakMiB)));
+    }
+#endif
+    const QImage shown = form->PB->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.size(), QSize(7680, 4320) * scale);
     const auto grey = [](int level) { return qRgb(255 - level, 255 - level, 255 - level); };
     QCOMPARE(shown.pixel(0, 0), grey(69));
     QCOMPARE(shown.pixel(100 * scale, 100 * scale), grey(0)); // the white marker
     QCOMPARE(shown.pixel(101 * scale, 100 * scale), grey(255));
     QCOMPARE(shown.pixel(7679 * scale, 4319 * scale), grey(FieldLevel(7679, 4319)));
-
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    qInfo("peak resident memory after an 8K render and repaint: %ld MiB", usage.ru_maxrss / 1024);
 }
 
 // The map's pixels are the window's logical pixels, which mouse positions are given in too; on
