@@ -5,6 +5,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <limits>
@@ -127,15 +128,17 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     line.file = parser.values(ExportOption).constLast();
     if (line.file.isEmpty())
         return UsageError(QStringLiteral("--export: the file name is empty"));
-    const QString suffix = line.file.section(QLatin1Char('.'), -1).toLower();
-    if (!line.file.contains(QLatin1Char('.')) || !ExportSuffixes().contains(suffix)) {
+    // The suffix as SaveMapImage reads it: after the last dot of the file's own name.
+    const QString suffix = QFileInfo(line.file).suffix().toLower();
+    if (!ExportSuffixes().contains(suffix)) {
         static const QStringList Lossy = { QStringLiteral("jpg"), QStringLiteral("jpeg"),
             QStringLiteral("webp"), QStringLiteral("avif"), QStringLiteral("heic"),
             QStringLiteral("jxl") };
-        const QString kind = Lossy.contains(suffix) ? QStringLiteral("a lossy format")
-                                                    : QStringLiteral("not a known format");
-        return UsageError(QStringLiteral("--export %1: '.%2' is %3; give a file ending in .%4")
-                              .arg(line.file, suffix, kind, ExportSuffixes().join(", .")));
+        const QString problem = suffix.isEmpty() ? QStringLiteral("the name has no suffix")
+            : Lossy.contains(suffix) ? QStringLiteral("'.%1' is a lossy format").arg(suffix)
+                                     : QStringLiteral("'.%1' is not a known format").arg(suffix);
+        return UsageError(QStringLiteral("--export %1: %2; give a file ending in .%3")
+                              .arg(line.file, problem, ExportSuffixes().join(", .")));
     }
 
     const QString map =

@@ -9,7 +9,6 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 

@@ -233,20 +233,10 @@ Medians MeasureSize(Display *display, const Target (&targets)[2], int width, int
 
 } // namespace
 
-// A read of a window being mapped or resized may fail; it is simply made again.
-int IgnoreError(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
 int main(int argc, char *argv[])
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    const std::string displayName = StartXvfb(3840, 2160);
-    Display *display = XOpenDisplay(displayName.c_str());
-    if (!display)
-        Fail("cannot open " + displayName);
-    XSetErrorHandler(IgnoreError);
+    Display *display = OpenXvfb(3840, 2160);
 
     SpawnQuietly({ FIELDMAP_PROGRAM });
     SpawnQuietly({ FLOOR_PROGRAM });

@@ -49,22 +49,12 @@ double TimeStart(Display *display, const Program &program)
     return time;
 }
 
-// A read of a window being mapped or destroyed may fail; it is simply made again.
-int IgnoreError(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    const std::string displayName = StartXvfb(1280, 1024);
-    Display *display = XOpenDisplay(displayName.c_str());
-    if (!display)
-        Fail("cannot open " + displayName);
-    XSetErrorHandler(IgnoreError);
+    Display *display = OpenXvfb(1280, 1024);
 
     std::vector<Program> programs = { { EMPTY_PROGRAM, "Empty", {} },
         { FIELDMAP_PROGRAM, "Form1", {} } };

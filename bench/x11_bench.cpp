@@ -19,6 +19,11 @@ namespace {
 // The processes started, stopped at the end or on failure.
 std::vector<pid_t> children;
 
+int IgnoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 } // namespace
 
 double MillisecondsSince(Clock::time_point start)
@@ -77,7 +82,7 @@ pid_t SpawnQuietly(const std::vector<std::string> &arguments)
     return pid;
 }
 
-std::string StartXvfb(int width, int height)
+Display *OpenXvfb(int width, int height)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -103,7 +108,11 @@ std::string StartXvfb(int width, int height)
     setenv("DISPLAY", name.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QT_QPA_PLATFORM");
-    return name;
+    Display *display = XOpenDisplay(name.c_str());
+    if (!display)
+        Fail("cannot open " + name);
+    XSetErrorHandler(IgnoreError);
+    return display;
 }
 
 bool HoldsWithin(Clock::duration limit, const std::function<bool()> &check)

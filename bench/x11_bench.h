@@ -40,8 +40,9 @@ void StopChild(pid_t child);
 void StopChildren();
 
 // Starts Xvfb with one screen of that size on a display it chooses, points DISPLAY at it (and
-// leaves Wayland out), and returns the display's name.
-std::string StartXvfb(int width, int height);
+// leaves Wayland out), and returns a connection to it. X errors are ignored: a read of a window
+// being mapped, resized or destroyed may fail, and is simply made again.
+Display *OpenXvfb(int width, int height);
 
 // Whether check() comes to hold within limit. Polls every 0.2 ms.
 bool HoldsWithin(Clock::duration limit, const std::function<bool()> &check);
