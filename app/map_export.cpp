@@ -2,8 +2,8 @@
 
 #include "app/command_line.h"
 #include "field/field.h"
+#include "raster/level_picture.h"
 #include "render/render.h"
-#include "widgets/column_strip.h"
 
 #include <QFileInfo>
 #include <QImageWriter>
@@ -11,55 +11,23 @@
 
 #include <cstddef>
 #include <cstdio>
-
-namespace {
-
-// A picture as a drawing surface, written as the drawing area's canvas writes its own: a part
-// of a column at a time, through a strip of columns that lands them in the picture's rows.
-class ImageSurface final : public DrawingSurface
-{
-public:
-    explicit ImageSurface(QImage &image) : width(image.width()), height(image.height())
-    {
-        strip.Attach(reinterpret_cast<uint32_t *>(image.bits()),
-            image.bytesPerLine() / ptrdiff_t { sizeof(uint32_t) }, width, height);
-    }
-
-    int32_t Width() const override { return static_cast<int32_t>(width); }
-    int32_t Height() const override { return static_cast<int32_t>(height); }
-
-    void SetPixel(int32_t x, int32_t y, Color color) override
-    {
-        if (static_cast<size_t>(x) < static_cast<size_t>(width)
-            && static_cast<size_t>(y) < static_cast<size_t>(height))
-            strip.Set(x, y, PackedColor(color));
-    }
-
-    // The render's parts of columns always lie inside the picture: it asks for its size.
-    void SetColumn(int32_t x, int32_t y0, int32_t count, const uint32_t *pixels)
-    {
-        strip.SetColumn(x, y0, count, pixels);
-    }
-    uint32_t *ColumnSpace(int32_t x, int32_t y0, int32_t) { return strip.Space(x, y0); }
-
-    void Flush() { strip.Flush(); }
-
-private:
-    ColumnStrip strip;
-    ptrdiff_t width = 0;
-    ptrdiff_t height = 0;
-};
-
-} // namespace
+#include <new>
 
 QImage RenderMapImage(int32_t mode, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
         return image;
-    ImageSurface surface(image);
-    RenderFieldMap(mode, surface);
-    surface.Flush();
+    // The picture is drawn as the drawing area's is, as levels, and painted into the image.
+    LevelPicture picture;
+    try {
+        picture.Reset(size.width(), size.height(), PackedColor(White));
+    } catch (const std::bad_alloc &) {
+        return QImage();
+    }
+    RenderFieldMap(mode, picture);
+    picture.Paint(0, 0, size.width(), size.height(), reinterpret_cast<uint32_t *>(image.bits()),
+        image.bytesPerLine() / ptrdiff_t { sizeof(uint32_t) });
     return image;
 }
 

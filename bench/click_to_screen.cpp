@@ -10,6 +10,7 @@
 #include "bench/x11_bench.h"
 #include "field/column_levels.h"
 #include "field/field.h"
+#include "raster/level_picture.h"
 #include "render/render.h"
 
 #include <X11/Xlib.h>

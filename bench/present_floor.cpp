@@ -18,8 +18,8 @@ class ImageSurface final : public DrawingSurface
 public:
     explicit ImageSurface(QImage &image) : image(image) { }
 
-    int32_t Width() const override { return image.width(); }
-    int32_t Height() const override { return image.height(); }
+    int32_t Width() override { return image.width(); }
+    int32_t Height() override { return image.height(); }
     void SetPixel(int32_t x, int32_t y, Color color) override
     {
         if (x >= 0 && x < image.width() && y >= 0 && y < image.height())

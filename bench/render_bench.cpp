@@ -2,7 +2,9 @@
 // the levels are computed (the writes are the same):
 //   exact   - RenderFieldMap, the program's own exact render;
 //   literal - FieldLevel called for every pixel, the defining steps one pixel at a time;
-//   limit   - PlainColumnLevels, the inexact vectorised double-precision sum of 1e6 / s.
+//   limit   - PlainColumnLevels, the inexact vectorised double-precision sum of 1e6 / s;
+//   rested  - exact again, after a rest of 20 ms before each render, as before a person's click:
+//             caches and the other core have gone cold or busy meanwhile.
 // After the table, prints for each size the ratios of the median times of this run.
 #include "field/column_levels.h"
 #include "field/field.h"
@@ -14,9 +16,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,6 +32,16 @@ void Exact(benchmark::State &state, TPaintBox &box)
 {
     for (auto _ : state)
         RenderFieldMap(GreyMap, box.Canvas());
+}
+
+void Rested(benchmark::State &state, TPaintBox &box)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        state.ResumeTiming();
+        RenderFieldMap(GreyMap, box.Canvas());
+    }
 }
 
 void Literal(benchmark::State &state, TPaintBox &box)
@@ -90,12 +104,17 @@ int main(int argc, char *argv[])
         auto *box = new TPaintBox;
         box->resize(size[0], size[1]);
         boxes[{ size[0], size[1] }] = box;
-        for (const auto &[name, function] : { std::pair { "exact", &Exact },
-                 std::pair { "literal", &Literal }, std::pair { "limit", &Limit } }) {
-            benchmark::RegisterBenchmark(Label(name, size).c_str(), function, std::ref(*box))
-                ->Unit(benchmark::kMillisecond)
-                ->Repetitions(10)
-                ->UseRealTime();
+        for (const auto &[name, function] :
+            { std::pair { "exact", &Exact }, std::pair { "literal", &Literal },
+                std::pair { "limit", &Limit }, std::pair { "rested", &Rested } }) {
+            auto *benchmark =
+                benchmark::RegisterBenchmark(Label(name, size).c_str(), function, std::ref(*box))
+                    ->Unit(benchmark::kMillisecond)
+                    ->Repetitions(10)
+                    ->UseRealTime();
+            // Only the renders count towards the usual minimum time, not the rests.
+            if (function == &Rested)
+                benchmark->Iterations(20);
         }
     }
 

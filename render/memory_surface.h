@@ -19,8 +19,8 @@ public:
     {
     }
 
-    int32_t Width() const override { return width; }
-    int32_t Height() const override { return height; }
+    int32_t Width() override { return width; }
+    int32_t Height() override { return height; }
 
     void SetPixel(int32_t x, int32_t y, Color color) override
     {

@@ -1,15 +1,13 @@
 #include "render/render.h"
 
+#include "field/field.h"
 #include "render/memory_surface.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -41,12 +39,12 @@ class RecordingSurface final : public DrawingSurface
 public:
     RecordingSurface(int32_t w, std::vector<int32_t> h) : width(w), heights(std::move(h)) { }
 
-    int32_t Width() const override
+    int32_t Width() override
     {
         ++widthReads;
         return width;
     }
-    int32_t Height() const override
+    int32_t Height() override
     {
         const size_t i = heightReads++;
         return heights[i < heights.size() ? i : heights.size() - 1];
@@ -55,77 +53,57 @@ public:
 
     int32_t width;
     std::vector<int32_t> heights;
-    mutable int widthReads = 0;
-    mutable size_t heightReads = 0;
+    int widthReads = 0;
+    size_t heightReads = 0;
     std::vector<Write> writes;
 };
 
-// RecordingSurface that also takes parts of columns, logged as the pixel writes they stand for.
-class ColumnRecordingSurface final : public DrawingSurface
+// RecordingSurface that also takes parts of columns as levels, logged as the pixel writes they
+// stand for, and lends memory for the parts of some columns (LevelSpace), checking that the
+// parts written there are made there.
+class LevelRecordingSurface final : public DrawingSurface
 {
 public:
-    ColumnRecordingSurface(int32_t w, std::vector<int32_t> h) : pixels(w, std::move(h)) { }
-
-    int32_t Width() const override { return pixels.Width(); }
-    int32_t Height() const override { return pixels.Height(); }
-    void SetPixel(int32_t x, int32_t y, Color color) override { pixels.SetPixel(x, y, color); }
-    void SetColumn(int32_t x, int32_t y0, int32_t count, const uint32_t *packed)
+    LevelRecordingSurface(int32_t w, std::vector<int32_t> h, bool lends)
+        : pixels(w, std::move(h)), lends(lends)
     {
-        ++columnWrites;
-        for (int32_t i = 0; i < count; ++i) {
-            const uint32_t p = packed[i];
-            EXPECT_EQ(p >> 24, 0xffu) << "not opaque at " << x << "," << y0 + i;
-            pixels.SetPixel(x, y0 + i,
-                { static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
-                    static_cast<uint8_t>(p) });
-        }
     }
 
-    RecordingSurface pixels;
-    int columnWrites = 0;
-};
-
-// ColumnRecordingSurface that also lends memory for the parts of some columns (ColumnSpace),
-// and checks that the parts written there are made there.
-class LendingRecordingSurface final : public DrawingSurface
-{
-public:
-    LendingRecordingSurface(int32_t w, std::vector<int32_t> h) : columns(w, std::move(h)) { }
-
-    int32_t Width() const override { return columns.Width(); }
-    int32_t Height() const override { return columns.Height(); }
-    void SetPixel(int32_t x, int32_t y, Color color) override { columns.SetPixel(x, y, color); }
-    uint32_t *ColumnSpace(int32_t x, int32_t y0, int32_t count)
+    int32_t Width() override { return pixels.Width(); }
+    int32_t Height() override { return pixels.Height(); }
+    void SetPixel(int32_t x, int32_t y, Color color) override { pixels.SetPixel(x, y, color); }
+    void SetLevels(
+        int32_t mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels) override
     {
-        // Every third column is lent, and then only its parts that start at a chunk.
-        ++lends;
+        ++parts;
+        if (lent) {
+            EXPECT_EQ(levels, lent) << "a lent part made elsewhere at " << x << "," << y0;
+            ++partsMadeInSpace;
+        }
         lent = nullptr;
-        if (x % 3 == 0 && y0 % ColumnChunk == 0) {
+        for (int32_t i = 0; i < count; ++i)
+            pixels.SetPixel(x, y0 + i, FieldColor(mode, levels[i]));
+    }
+    uint8_t *LevelSpace(int32_t x, int32_t y0, int32_t count) override
+    {
+        // Every third column is lent, and then only its parts that start at a multiple of a part.
+        ++spaceAsked;
+        lent = nullptr;
+        if (lends && x % 3 == 0 && y0 % ColumnPart == 0) {
             space.assign(static_cast<size_t>(count), 0);
             lent = space.data();
         }
         return lent;
     }
-    void SetColumn(int32_t x, int32_t y0, int32_t count, const uint32_t *packed)
-    {
-        if (lent) {
-            EXPECT_EQ(packed, lent) << "a lent part made elsewhere at " << x << "," << y0;
-            ++partsMadeInSpace;
-        }
-        lent = nullptr;
-        columns.SetColumn(x, y0, count, packed);
-    }
 
-    ColumnRecordingSurface columns;
-    std::vector<uint32_t> space;
-    uint32_t *lent = nullptr;
-    int lends = 0;
+    RecordingSurface pixels;
+    bool lends = false;
+    std::vector<uint8_t> space;
+    uint8_t *lent = nullptr;
+    int parts = 0;
+    int spaceAsked = 0;
     int partsMadeInSpace = 0;
 };
-
-static_assert(ColumnSurface<ColumnRecordingSurface> && !ColumnSurface<RecordingSurface>);
-static_assert(
-    ColumnSpaceSurface<LendingRecordingSurface> && !ColumnSpaceSurface<ColumnRecordingSurface>);
 
 std::vector<Write> ExpectedMarkers(int32_t mode)
 {
@@ -155,22 +133,22 @@ TEST_F(RenderTest, WritesColumnsLeftToRightThenMarkersThenSetsMode)
     EXPECT_EQ(RenderMode, GreyMap);
 }
 
-// A surface that takes parts of columns sees the same writes, in the same order, with the same
-// size queries, as one that takes pixels only; columns longer than a chunk come in parts.
-TEST_F(RenderTest, ColumnWritesStandForThePixelWritesInOrder)
+// A surface that takes parts of columns as levels sees the same writes, in the same order, with
+// the same size queries, as one that takes pixels only; columns longer than a part come in parts.
+TEST_F(RenderTest, LevelWritesStandForThePixelWritesInOrder)
 {
-    const std::vector<int32_t> heights = { 3, ColumnChunk + 7, 0, 2 * ColumnChunk, 1 };
+    const std::vector<int32_t> heights = { 3, ColumnPart + 7, 0, 2 * ColumnPart, 1 };
     for (int32_t mode : { GreyMap, ThresholdMap }) {
         SourceX[2] = 2;
-        SourceY[2] = ColumnChunk; // a source's own pixel, level 255, inside a column
+        SourceY[2] = ColumnPart; // a source's own pixel, level 255, inside a column
         RecordingSurface pixels(5, heights);
-        ColumnRecordingSurface columns(5, heights);
+        LevelRecordingSurface columns(5, heights, false);
         RenderFieldMap(mode, pixels);
         RenderFieldMap(mode, columns);
         EXPECT_EQ(columns.pixels.writes, pixels.writes) << "mode " << mode;
         EXPECT_EQ(columns.pixels.widthReads, 1);
         EXPECT_EQ(columns.pixels.heightReads, heights.size());
-        EXPECT_EQ(columns.columnWrites, 1 + 2 + 0 + 2 + 1);
+        EXPECT_EQ(columns.parts, 1 + 2 + 0 + 2 + 1);
     }
 }
 
@@ -178,15 +156,15 @@ TEST_F(RenderTest, ColumnWritesStandForThePixelWritesInOrder)
 // the memory it lent.
 TEST_F(RenderTest, PartsMadeInLentMemoryAreTheSameWrites)
 {
-    const std::vector<int32_t> heights = { 3, ColumnChunk + 7, 0, 2 * ColumnChunk, 1, 9, 4 };
+    const std::vector<int32_t> heights = { 3, ColumnPart + 7, 0, 2 * ColumnPart, 1, 9, 4 };
     for (int32_t mode : { GreyMap, ThresholdMap }) {
         RecordingSurface pixels(7, heights);
-        LendingRecordingSurface lending(7, heights);
+        LevelRecordingSurface lending(7, heights, true);
         RenderFieldMap(mode, pixels);
         RenderFieldMap(mode, lending);
-        EXPECT_EQ(lending.columns.pixels.writes, pixels.writes) << "mode " << mode;
-        EXPECT_EQ(lending.columns.pixels.heightReads, heights.size());
-        EXPECT_EQ(lending.lends, lending.columns.columnWrites);
+        EXPECT_EQ(lending.pixels.writes, pixels.writes) << "mode " << mode;
+        EXPECT_EQ(lending.pixels.heightReads, heights.size());
+        EXPECT_EQ(lending.spaceAsked, lending.parts);
         // Columns 0 (one part), 3 (two parts) and 6 (one part).
         EXPECT_EQ(lending.partsMadeInSpace, 4);
     }
@@ -204,8 +182,7 @@ std::vector<Write> ExpectedWrites(int32_t mode, const std::vector<int32_t> &heig
     return expected;
 }
 
-// A map large enough for its levels to be computed ahead on a second thread: 720 x 400, with a
-// source inside, and a few columns of other heights, whose levels the render computes itself.
+// A map of 720 x 400, with a source inside, and a few columns of other heights.
 std::vector<int32_t> LargeMapHeights()
 {
     std::vector<int32_t> heights(720, 400);
@@ -219,106 +196,23 @@ std::vector<int32_t> LargeMapHeights()
 TEST_F(RenderTest, LargeMapsGiveTheSameWritesInOrder)
 {
     const std::vector<int32_t> heights = LargeMapHeights();
-    static_assert(720 * 400 >= LevelsAheadFrom);
     SourceX[2] = 500;
     SourceY[2] = 200;
     for (int32_t mode : { GreyMap, ThresholdMap }) {
         const std::vector<Write> expected = ExpectedWrites(mode, heights);
         RecordingSurface pixels(720, heights);
-        ColumnRecordingSurface columns(720, heights);
-        LendingRecordingSurface lending(720, heights);
+        LevelRecordingSurface columns(720, heights, false);
+        LevelRecordingSurface lending(720, heights, true);
         RenderFieldMap(mode, pixels);
         RenderFieldMap(mode, columns);
         RenderFieldMap(mode, lending);
         EXPECT_EQ(pixels.writes, expected) << "mode " << mode;
         EXPECT_EQ(columns.pixels.writes, expected) << "mode " << mode;
-        EXPECT_EQ(lending.columns.pixels.writes, expected) << "mode " << mode;
+        EXPECT_EQ(lending.pixels.writes, expected) << "mode " << mode;
         EXPECT_EQ(pixels.heightReads, heights.size());
-        EXPECT_EQ(lending.columns.pixels.heightReads, heights.size());
+        EXPECT_EQ(lending.pixels.heightReads, heights.size());
         EXPECT_EQ(RenderMode, mode);
     }
-}
-
-// The render takes the levels that the second thread has computed: it holds its first column
-// here until the thread has computed the second batch, and then computes none of it itself.
-TEST_F(RenderTest, TheRenderTakesTheLevelsComputedAhead)
-{
-    const std::thread::id renderThread = std::this_thread::get_id();
-    std::atomic<int> aheadCalls = 0;
-    std::vector<int32_t> ownColumns;
-    const auto levels = [&](int32_t x, int32_t y0, int32_t count, uint8_t *out) {
-        ColumnLevels(x, y0, count, out);
-        if (std::this_thread::get_id() != renderThread) {
-            ++aheadCalls;
-            return;
-        }
-        if (y0 == 0)
-            ownColumns.push_back(x);
-        // The thread's calls after its first batch's last one come after it has handed it over.
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (
-            x == 0 && aheadCalls <= LevelsAhead::Batch && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::yield();
-    };
-    const std::vector<int32_t> heights = LargeMapHeights();
-    ColumnRecordingSurface surface(720, heights);
-    RenderFieldMapWith(GreyMap, surface, levels);
-
-    EXPECT_EQ(surface.pixels.writes, ExpectedWrites(GreyMap, heights));
-    ASSERT_GT(aheadCalls, LevelsAhead::Batch) << "the second thread did not run";
-    for (int32_t x = LevelsAhead::Batch; x < 2 * LevelsAhead::Batch; ++x)
-        EXPECT_EQ(std::count(ownColumns.begin(), ownColumns.end(), x), 0) << "column " << x;
-    // Columns of another height are the render's own.
-    for (int32_t x : { 100, 300, 655 })
-        EXPECT_EQ(std::count(ownColumns.begin(), ownColumns.end(), x), 1) << "column " << x;
-}
-
-// The thread computes only a ring's worth of batches ahead of the column the render has
-// reached, gives exact columns wherever the render skips to, and stops when dropped early.
-TEST(LevelsAheadTest, StaysWithinItsRingAndStopsWhenDropped)
-{
-    constexpr int32_t Height = 40;
-    std::atomic<int32_t> calls = 0;
-    const auto levels = [&](int32_t x, int32_t y0, int32_t count, uint8_t *out) {
-        ++calls;
-        for (int32_t i = 0; i < count; ++i)
-            out[i] = static_cast<uint8_t>(x * 7 + y0 + i);
-    };
-    {
-        LevelsAhead ahead(levels, 1'000'000, Height);
-        for (int32_t x : { 0, 1, 17, 40, 41, 200, 1000, 1001 }) {
-            // Waits a little for the thread at each column, so that some come from it.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            if (const uint8_t *column = ahead.Column(x)) {
-                for (int32_t y = 0; y < Height; ++y)
-                    ASSERT_EQ(column[y], static_cast<uint8_t>(x * 7 + y)) << x << "," << y;
-            }
-        }
-    }
-    constexpr int32_t Batch = LevelsAhead::Batch;
-    EXPECT_LE(calls, (1001 / Batch + LevelsAhead::RingBatches) * Batch);
-}
-
-// The packed colours are FieldColor's, for every level of both styles, whatever the length of
-// a part (short parts take the plain loop, long ones also the widest vectors there are).
-TEST_F(RenderTest, PackedFieldColorsAreTheFieldColors)
-{
-    std::vector<uint8_t> levels(3 * 256 + 21);
-    for (size_t i = 0; i < levels.size(); ++i)
-        levels[i] = static_cast<uint8_t>(i * 7 % 256);
-    for (int32_t mode : { GreyMap, ThresholdMap }) {
-        for (size_t part : { 1, 63, 64, 129, 512 }) {
-            std::vector<uint32_t> packed(levels.size());
-            for (size_t i = 0; i < levels.size(); i += part) {
-                const size_t count = std::min(part, levels.size() - i);
-                PackFieldColors(mode, levels.data() + i, static_cast<int32_t>(count), &packed[i]);
-            }
-            for (size_t i = 0; i < levels.size(); ++i)
-                ASSERT_EQ(packed[i], PackedColor(FieldColor(mode, levels[i])))
-                    << "mode " << mode << ", parts of " << part << ", level " << int { levels[i] };
-        }
-    }
-    EXPECT_EQ(PackedColor({ 0x12, 0x34, 0x56 }), 0xff123456u);
 }
 
 struct EmptyCase
@@ -464,17 +358,6 @@ TEST_F(RenderTest, SameMapTwiceGivesTheSamePicture)
         RenderFieldMap(mode, second);
         EXPECT_EQ(first.Pixels(), second.Pixels()) << "mode " << mode;
     }
-}
-
-// The render must also work through the abstract interface, with virtual writes.
-TEST_F(RenderTest, DrawsThroughTheAbstractSurface)
-{
-    MemorySurface direct(30, 20);
-    MemorySurface viaBase(30, 20);
-    RenderFieldMap(ThresholdMap, direct);
-    DrawingSurface &base = viaBase;
-    RenderFieldMap(ThresholdMap, base);
-    EXPECT_EQ(direct.Pixels(), viaBase.Pixels());
 }
 
 } // namespace

@@ -19,9 +19,38 @@ inline constexpr Color White { 255, 255, 255 };
 inline constexpr Color Red { 255, 0, 0 };
 inline constexpr Color Yellow { 255, 255, 0 };
 
+// The two map styles, which are also the values RenderMode takes after a render.
+inline constexpr int32_t GreyMap = 1;
+inline constexpr int32_t ThresholdMap = 2;
+
+// Colour of a field pixel of the given level in the given style: grey 255 - level in the grey
+// map; red above 192, else black, in the threshold map.
+// Requires: mode is GreyMap or ThresholdMap.
+constexpr Color FieldColor(int32_t mode, uint8_t level)
+{
+    if (mode == ThresholdMap)
+        return level > 192 ? Red : Black;
+    const auto g = static_cast<uint8_t>(255 - level);
+    return { g, g, g };
+}
+
+// Colour of a source marker in the given style: white in the grey map, yellow in the threshold map.
+// Requires: mode is GreyMap or ThresholdMap.
+constexpr Color MarkerColor(int32_t mode)
+{
+    return mode == ThresholdMap ? Yellow : White;
+}
+
 // What a render draws on: the current size of the drawing area in pixels and a write of one
 // pixel. Writes outside 0 <= x < Width(), 0 <= y < Height() are clipped away without effect.
-// A size may be 0 (or, defensively, negative, which counts as 0).
+// A size may be 0 (or, defensively, negative, which counts as 0). Asking for the size readies
+// the surface for writes at that size, which is why it is not const: a drawing area whose
+// size has changed starts over in its background colour.
+//
+// A render hands over a part of a column at a time, as levels and a style (SetLevels); a
+// surface that keeps levels can also lend the memory where it will keep them (LevelSpace), so
+// that the render computes them there. The defaults turn the levels into SetPixel writes in
+// order, so a surface that offers only the three operations sees exactly those.
 class DrawingSurface
 {
 public:
@@ -30,7 +59,26 @@ public:
     DrawingSurface &operator=(const DrawingSurface &) = delete;
     virtual ~DrawingSurface() = default;
 
-    virtual int32_t Width() const = 0;
-    virtual int32_t Height() const = 0;
+    virtual int32_t Width() = 0;
+    virtual int32_t Height() = 0;
     virtual void SetPixel(int32_t x, int32_t y, Color color) = 0;
+
+    // Does what SetPixel(x, y0 + i, FieldColor(mode, levels[i])) does for i = 0 to count - 1
+    // in turn.
+    // Requires: mode is GreyMap or ThresholdMap; count >= 0; y0 + count does not overflow.
+    virtual void SetLevels(
+        int32_t mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            SetPixel(x, y0 + i, FieldColor(mode, levels[i]));
+    }
+
+    // Where SetLevels(mode, x, y0, count, levels) will keep the levels, so that levels made
+    // there need no copy; null (as by default) where the surface lends none. Valid until the
+    // next call of another member.
+    virtual uint8_t *LevelSpace(int32_t x, int32_t y0, int32_t count)
+    {
+        (void)x, (void)y0, (void)count;
+        return nullptr;
+    }
 };

@@ -4,27 +4,45 @@
 #include <QPainter>
 #include <QResizeEvent>
 
+#include <QPaintEngine>
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
-int32_t TCanvas::Width() const
+int32_t TCanvas::Width()
 {
     box.FitPicture();
-    box.RequestRepaint();
-    return static_cast<int32_t>(width);
+    return box.picture.Width();
 }
 
-int32_t TCanvas::Height() const
+int32_t TCanvas::Height()
 {
     box.FitPicture();
+    return box.picture.Height();
+}
+
+void TCanvas::SetPixel(int32_t x, int32_t y, Color color)
+{
     box.RequestRepaint();
-    return static_cast<int32_t>(height);
+    box.picture.SetPixel(x, y, color);
+}
+
+void TCanvas::SetLevels(int32_t mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels)
+{
+    box.RequestRepaint();
+    box.picture.SetLevels(mode, x, y0, count, levels);
+}
+
+uint8_t *TCanvas::LevelSpace(int32_t x, int32_t y0, int32_t count)
+{
+    return box.picture.LevelSpace(x, y0, count);
 }
 
 void TPaintBox::RequestRepaint()
 {
-    // Once per drawing: a map asks for the height of every column.
+    // Once until the repaint: a map makes thousands of writes.
     if (!repaintRequested) {
         repaintRequested = true;
         update();
@@ -58,26 +76,19 @@ bool TPaintBox::eventFilter(QObject *watched, QEvent *event)
 void TPaintBox::FitPicture()
 {
     // A new size shows the background colour all over until the next drawing.
-    if (canvas.width == width() && canvas.height == height())
+    if (picture.Width() == width() && picture.Height() == height())
         return;
-    canvas.width = width();
-    canvas.height = height();
-    picture = QImage(size(), QImage::Format_RGB32);
-    picture.fill(palette().color(QPalette::Window));
-    canvas.strip.Attach(reinterpret_cast<uint32_t *>(picture.bits()),
-        picture.bytesPerLine() / ptrdiff_t { sizeof(QRgb) }, width(), height());
+    picture.Reset(width(), height(), palette().color(QPalette::Window).rgba() | 0xff000000u);
     update();
-}
-
-const QImage &TPaintBox::Flushed()
-{
-    canvas.strip.Flush();
-    return picture;
 }
 
 QImage TPaintBox::Picture()
 {
-    return Flushed().copy();
+    QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
+    picture.Paint(0, 0, picture.Width(), picture.Height(),
+        reinterpret_cast<uint32_t *>(image.bits()),
+        image.bytesPerLine() / ptrdiff_t { sizeof(QRgb) });
+    return image;
 }
 
 void TPaintBox::resizeEvent(QResizeEvent *)
@@ -86,11 +97,57 @@ void TPaintBox::resizeEvent(QResizeEvent *)
     FitPicture();
 }
 
+namespace {
+
+// The 32-bit image that the painter paints on, with the place of the painter's (0, 0) in it, if
+// the painter only moves what it paints there (no scale, as at a device pixel ratio of 1). For
+// a window that is Qt's backing store; null for any other device, and where the painter scales.
+QImage *PlainRasterTarget(QPainter &painter, QPoint &origin)
+{
+    QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+        || engine->paintDevice()->devType() != QInternal::Image)
+        return nullptr;
+    auto *image = static_cast<QImage *>(engine->paintDevice());
+    if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32
+        && image->format() != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::trunc(transform.dx())
+        || transform.dy() != std::trunc(transform.dy()))
+        return nullptr;
+    origin = QPoint(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    return image;
+}
+
+} // namespace
+
 void TPaintBox::paintEvent(QPaintEvent *event)
 {
     repaintRequested = false;
     QPainter painter(this);
-    painter.drawImage(event->rect(), Flushed(), event->rect());
+    const QRect pictureRect(0, 0, picture.Width(), picture.Height());
+    QPoint origin;
+    QImage *target = PlainRasterTarget(painter, origin);
+    for (const QRect &exposed : event->region()) {
+        const QRect part = exposed & pictureRect;
+        if (part.isEmpty())
+            continue;
+        // The colours go straight into the backing store where the part lies inside it, which
+        // spares a copy of the whole picture; elsewhere through a converted copy of the part.
+        if (target && target->rect().contains(part.translated(origin))) {
+            const ptrdiff_t stride = target->bytesPerLine() / ptrdiff_t { sizeof(QRgb) };
+            auto *to = reinterpret_cast<uint32_t *>(target->bits())
+                + (part.y() + origin.y()) * stride + part.x() + origin.x();
+            picture.Paint(part.x(), part.y(), part.width(), part.height(), to, stride);
+        } else {
+            QImage copy(part.size(), QImage::Format_RGB32);
+            picture.Paint(part.x(), part.y(), part.width(), part.height(),
+                reinterpret_cast<uint32_t *>(copy.bits()),
+                copy.bytesPerLine() / ptrdiff_t { sizeof(QRgb) });
+            painter.drawImage(part.topLeft(), copy);
+        }
+    }
 }
 
 namespace {

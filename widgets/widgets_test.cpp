@@ -378,19 +378,19 @@ void WidgetsTest::CanvasKeepsEveryWriteInOrder_data()
 {
     using S = CanvasStep;
     QTest::addColumn<std::vector<CanvasStep>>("script");
-    // The box is 300 x 200: 18 strips of 16 columns and one of 12.
+    // The box is 300 x 200: 4 strips of 64 columns and one of 44.
     QTest::newRow("down a column, then above and below it")
         << std::vector<S> { { S::Column, 5, 10, 20 }, { S::Pixel, 5, 9 }, { S::Pixel, 5, 3 },
                { S::Pixel, 5, 40 }, { S::Column, 5, 35, 10 }, { S::Look } };
     QTest::newRow("columns written in pieces, out of order")
         << std::vector<S> { { S::Column, 0, 100, 100 }, { S::Column, 0, 0, 50 },
                { S::Column, 1, 0, 200 }, { S::Column, 0, 40, 70 }, { S::Look } };
-    QTest::newRow("on to the next strip and back") << std::vector<S> { { S::Column, 15, 0, 200 },
-        { S::Column, 16, 0, 200 }, { S::Pixel, 3, 7 }, { S::Column, 31, 50, 5 },
-        { S::Column, 32, 0, 200 }, { S::Look }, { S::Pixel, 16, 100 }, { S::Look } };
+    QTest::newRow("on to the next strip and back") << std::vector<S> { { S::Column, 63, 0, 200 },
+        { S::Column, 64, 0, 200 }, { S::Pixel, 3, 7 }, { S::Column, 127, 50, 5 },
+        { S::Column, 128, 0, 200 }, { S::Look }, { S::Pixel, 64, 100 }, { S::Look } };
     QTest::newRow("a map's order, over the narrow last strip")
-        << std::vector<S> { { S::Column, 286, 0, 200 }, { S::Column, 287, 0, 200 },
-               { S::Column, 288, 0, 200 }, { S::Column, 299, 0, 200 }, { S::Pixel, 290, 5 },
+        << std::vector<S> { { S::Column, 254, 0, 200 }, { S::Column, 255, 0, 200 },
+               { S::Column, 256, 0, 200 }, { S::Column, 299, 0, 200 }, { S::Pixel, 290, 5 },
                { S::Look } };
     QTest::newRow("parts of columns clipped") << std::vector<S> { { S::Column, 7, -5, 20 },
         { S::Column, 7, 190, 30 }, { S::Column, -1, 0, 200 }, { S::Column, 300, 0, 200 },
@@ -431,7 +431,7 @@ void WidgetsTest::CanvasKeepsEveryWriteInOrder()
     TCanvas &canvas = t->box->Canvas();
     QCOMPARE(canvas.Width(), 300);
     QImage expected = t->box->Picture();
-    // Every write has a colour of its own, so that a write lost, misplaced or undone shows.
+    // Every pixel write has a colour of its own, so that a write lost, misplaced or undone shows.
     uint32_t next = 0;
     const auto colour = [&] {
         ++next;
@@ -452,25 +452,26 @@ void WidgetsTest::CanvasKeepsEveryWriteInOrder()
         }
         case CanvasStep::Column:
         case CanvasStep::MadeInSpace: {
-            std::vector<uint32_t> pixels;
+            // Levels, in the grey style but for every fifth part.
+            const int32_t mode = ++next % 5 == 0 ? ThresholdMap : GreyMap;
+            std::vector<uint8_t> levels;
             for (int32_t i = 0; i < step.count; ++i) {
-                const Color c = colour();
-                pixels.push_back(PackedColor(c));
-                setExpected(step.x, int64_t { step.y } + i, c);
+                levels.push_back(static_cast<uint8_t>(++next * 37));
+                setExpected(step.x, int64_t { step.y } + i, FieldColor(mode, levels.back()));
             }
-            const uint32_t *from = pixels.data();
+            const uint8_t *from = levels.data();
             if (step.kind == CanvasStep::MadeInSpace) {
                 // Memory is lent exactly for parts wholly inside the box.
-                uint32_t *space = canvas.ColumnSpace(step.x, step.y, step.count);
+                uint8_t *space = canvas.LevelSpace(step.x, step.y, step.count);
                 const bool inside = step.x >= 0 && step.x < 300 && step.y >= 0 && step.count > 0
                     && int64_t { step.y } + step.count <= 200;
                 QCOMPARE(space != nullptr, inside);
                 if (space) {
-                    std::copy(pixels.begin(), pixels.end(), space);
+                    std::copy(levels.begin(), levels.end(), space);
                     from = space;
                 }
             }
-            canvas.SetColumn(step.x, step.y, step.count, from);
+            canvas.SetLevels(mode, step.x, step.y, step.count, from);
             break;
         }
         case CanvasStep::Look:

@@ -1,0 +1,220 @@
+#include "raster/level_picture.h"
+
+#include "field/column_levels.h"
+#include "field/field.h"
+#include "render/memory_surface.h"
+#include "render/render.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t Background = PackedRgb(0xf0, 0xf0, 0xf0);
+
+std::vector<uint32_t> Painted(LevelPicture &picture)
+{
+    std::vector<uint32_t> pixels(
+        static_cast<size_t>(picture.Width()) * static_cast<size_t>(picture.Height()));
+    picture.Paint(0, 0, picture.Width(), picture.Height(), pixels.data(), picture.Width());
+    return pixels;
+}
+
+std::vector<uint32_t> Packed(const MemorySurface &surface)
+{
+    std::vector<uint32_t> pixels;
+    for (const Color &c : surface.Pixels())
+        pixels.push_back(PackedColor(c));
+    return pixels;
+}
+
+class LevelPictureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ResetSources(); }
+    void TearDown() override { ResetSources(); }
+};
+
+// A render shows on the picture exactly what it writes to a surface of pixels, whatever was
+// drawn there before, in either style: a sweep in a new style replaces every pixel of the old.
+TEST_F(LevelPictureTest, ShowsWhatARenderWrites)
+{
+    SourceX[2] = 64; // a marker in the first column of the second strip
+    SourceY[2] = 31;
+    for (const auto &[width, height] : { std::pair { 482, 378 }, std::pair { 1, 1 },
+             std::pair { 130, 1030 }, std::pair { 65, 17 } }) {
+        LevelPicture picture;
+        picture.Reset(width, height, Background);
+        for (int32_t mode : { GreyMap, ThresholdMap, ThresholdMap, GreyMap }) {
+            MemorySurface expected(width, height);
+            RenderFieldMap(mode, expected);
+            RenderFieldMap(mode, picture);
+            ASSERT_EQ(Painted(picture), Packed(expected))
+                << width << "x" << height << ", mode " << mode;
+        }
+    }
+}
+
+// Midway through a sweep, the pixels it has reached show the new style and the others the old.
+TEST_F(LevelPictureTest, ShowsBothStylesMidwayThroughASweep)
+{
+    LevelPicture picture;
+    picture.Reset(40, 30, Background);
+    RenderFieldMap(GreyMap, picture);
+    MemorySurface grey(40, 30);
+    RenderFieldMap(GreyMap, grey);
+    MemorySurface threshold(40, 30);
+    RenderFieldMap(ThresholdMap, threshold);
+
+    // The threshold map's columns 0 to 11, and 12 down to row 19.
+    uint8_t levels[30];
+    for (int32_t x = 0; x <= 12; ++x) {
+        const int32_t count = x < 12 ? 30 : 20;
+        ColumnLevels(x, 0, count, levels);
+        picture.SetLevels(ThresholdMap, x, 0, count, levels);
+    }
+    const std::vector<uint32_t> shown = Painted(picture);
+    for (int32_t y = 0; y < 30; ++y) {
+        for (int32_t x = 0; x < 40; ++x) {
+            const bool reached = x < 12 || (x == 12 && y < 20);
+            const Color colour = (reached ? threshold : grey).Pixel(x, y);
+            ASSERT_EQ(shown[static_cast<size_t>(y * 40 + x)], PackedColor(colour)) << x << "," << y;
+        }
+    }
+}
+
+// Colours that the palette does not show lie over the levels until levels are written there;
+// the threshold map's yellow markers are such colours.
+TEST_F(LevelPictureTest, KeepsOtherColoursOverTheLevels)
+{
+    LevelPicture picture;
+    picture.Reset(482, 378, Background);
+    RenderFieldMap(ThresholdMap, picture);
+    const std::vector<uint32_t> threshold = Painted(picture);
+    EXPECT_EQ(threshold[100 * 482 + 100], PackedColor(Yellow));
+
+    picture.SetPixel(5, 6, { 1, 2, 3 });
+    picture.SetPixel(7, 8, Red);
+    std::vector<uint32_t> expected = threshold;
+    expected[6 * 482 + 5] = PackedRgb(1, 2, 3);
+    expected[8 * 482 + 7] = PackedColor(Red);
+    EXPECT_EQ(Painted(picture), expected);
+
+    // The next render writes over every one of them.
+    RenderFieldMap(GreyMap, picture);
+    MemorySurface grey(482, 378);
+    RenderFieldMap(GreyMap, grey);
+    EXPECT_EQ(Painted(picture), Packed(grey));
+}
+
+// Any mix of writes, in any order and style, clipped or not, with paints of any part now and
+// then: the picture shows what a plain picture of colours written pixel by pixel shows.
+TEST_F(LevelPictureTest, ShowsEveryWriteOfAnyMix)
+{
+    constexpr int32_t Width = 150;
+    constexpr int32_t Height = 70;
+    LevelPicture picture;
+    picture.Reset(Width, Height, Background);
+    std::vector<uint32_t> expected(Width * Height, Background);
+    const auto set = [&](int64_t x, int64_t y, uint32_t colour) {
+        if (x >= 0 && x < Width && y >= 0 && y < Height)
+            expected[static_cast<size_t>(y * Width + x)] = colour;
+    };
+    std::mt19937 random(20261215);
+    const auto number = [&](int32_t low, int32_t high) {
+        return std::uniform_int_distribution<int32_t>(low, high)(random);
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int32_t x = number(-2, Width + 1);
+        const int32_t y = number(-20, Height + 10);
+        const int32_t mode = number(GreyMap, ThresholdMap);
+        const int kind = number(0, 20);
+        if (kind == 0) {
+            // A paint of a random part, into memory with a border that must stay untouched.
+            const int32_t left = number(0, Width - 1);
+            const int32_t top = number(0, Height - 1);
+            const int32_t columns = number(1, Width - left);
+            const int32_t rows = number(1, Height - top);
+            std::vector<uint32_t> out(static_cast<size_t>((columns + 2) * rows), 7);
+            picture.Paint(left, top, columns, rows, out.data() + 1, columns + 2);
+            for (int32_t r = 0; r < rows; ++r) {
+                ASSERT_EQ(out[static_cast<size_t>(r * (columns + 2))], 7u);
+                for (int32_t c = 0; c < columns; ++c)
+                    ASSERT_EQ(out[static_cast<size_t>(r * (columns + 2) + c + 1)],
+                        expected[static_cast<size_t>((top + r) * Width + left + c)])
+                        << "step " << step << " at " << left + c << "," << top + r;
+                ASSERT_EQ(out[static_cast<size_t>(r * (columns + 2) + columns + 1)], 7u);
+            }
+        } else if (kind < 8) {
+            // A colour of the map's palettes or any other.
+            const Color colours[] = { Red, Black, White, Yellow,
+                { static_cast<uint8_t>(step), static_cast<uint8_t>(step),
+                    static_cast<uint8_t>(step) },
+                { static_cast<uint8_t>(step), 7, static_cast<uint8_t>(step >> 8) } };
+            const Color colour = colours[number(0, 5)];
+            picture.SetPixel(x, y, colour);
+            set(x, y, PackedColor(colour));
+        } else {
+            // Levels down a column, now and then starting a sweep at the first pixel, made in
+            // the lent memory where there is some.
+            const bool sweep = kind == 8;
+            const int32_t x0 = sweep ? 0 : x;
+            const int32_t y0 = sweep ? 0 : y;
+            const int32_t count = number(0, 80);
+            std::vector<uint8_t> levels;
+            for (int32_t i = 0; i < count; ++i) {
+                levels.push_back(static_cast<uint8_t>(number(0, 255)));
+                set(x0, int64_t { y0 } + i, PackedColor(FieldColor(mode, levels.back())));
+            }
+            const uint8_t *from = levels.data();
+            if (kind % 2 == 0) {
+                const bool inside =
+                    x0 >= 0 && x0 < Width && y0 >= 0 && count > 0 && y0 + count <= Height;
+                uint8_t *space = picture.LevelSpace(x0, y0, count);
+                ASSERT_EQ(space != nullptr, inside) << "step " << step;
+                if (space) {
+                    std::copy(levels.begin(), levels.end(), space);
+                    from = space;
+                }
+            }
+            picture.SetLevels(mode, x0, y0, count, from);
+        }
+    }
+    EXPECT_EQ(Painted(picture), expected);
+}
+
+// Parts of columns far outside the picture, or reaching past its rows, are clipped in 64 bits.
+TEST_F(LevelPictureTest, ClipsPartsAtTheExtremes)
+{
+    LevelPicture picture;
+    picture.Reset(20, 10, Background);
+    const std::vector<uint8_t> levels(64, 0);
+    picture.SetLevels(GreyMap, 3, INT32_MAX - 5, 10, levels.data());
+    picture.SetLevels(GreyMap, 4, INT32_MIN, 20, levels.data());
+    picture.SetLevels(GreyMap, -1, 0, 10, levels.data());
+    picture.SetLevels(GreyMap, 20, 0, 10, levels.data());
+    picture.SetPixel(INT32_MIN, INT32_MAX, Red);
+    EXPECT_EQ(Painted(picture), std::vector<uint32_t>(200, Background));
+    EXPECT_EQ(picture.LevelSpace(5, INT32_MAX - 5, 10), nullptr);
+    picture.SetLevels(GreyMap, 5, 8, 10, levels.data());
+    std::vector<uint32_t> expected(200, Background);
+    expected[8 * 20 + 5] = expected[9 * 20 + 5] = PackedColor(White);
+    EXPECT_EQ(Painted(picture), expected);
+}
+
+TEST_F(LevelPictureTest, ResetClearsToTheBackground)
+{
+    LevelPicture picture;
+    picture.Reset(30, 20, Background);
+    RenderFieldMap(ThresholdMap, picture);
+    picture.Reset(31, 21, PackedRgb(1, 2, 3));
+    EXPECT_EQ(Painted(picture), std::vector<uint32_t>(31 * 21, PackedRgb(1, 2, 3)));
+    picture.Reset(-5, 3, Background);
+    EXPECT_EQ(picture.Width(), 0);
+    EXPECT_EQ(picture.Height(), 3);
+}
+
+} // namespace
