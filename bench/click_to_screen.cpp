@@ -6,11 +6,14 @@
 // click plus the exact levels of that size computed in this process, on one thread or on two,
 // whichever is faster; they are all measured in turns. Prints medians.
 //
-// Usage: click_to_screen [RUNS]   (15 runs a size unless given)
+// Usage: click_to_screen [RUNS [PROGRAM...]]   (15 runs a size unless given; the program built
+// beside it unless programs are given, which then take their turns on the same clicks, so that
+// builds compare on a shared machine. Every window's whole map is checked once a size.)
 #include "bench/x11_bench.h"
 #include "field/column_levels.h"
 #include "field/field.h"
 #include "raster/level_picture.h"
+#include "render/memory_surface.h"
 #include "render/render.h"
 
 #include <X11/Xlib.h>
@@ -20,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -151,12 +155,40 @@ void ClickUntilShown(
 // A window under test and where to click on it for each of the two maps.
 struct Target
 {
-    const char *title;
+    std::string label;
+    Window window = 0;
     int greyX, greyY;
     unsigned greyButton;
     int thresholdX, thresholdY;
     unsigned thresholdButton;
+    // Parts of the window that show something else over the map: x, y, width, height.
+    std::vector<std::array<int, 4>> covered;
 };
+
+// How many pixels of the window, outside its covered parts, differ from the map of that style
+// and size, markers included, read back whole from the screen.
+long WholeMapDifferences(
+    Display *display, const Target &target, int32_t mode, int width, int height)
+{
+    const Window window = target.window;
+    MemorySurface expected(width, height);
+    RenderFieldMap(mode, expected);
+    XImage *image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image)
+        return long { width } * height;
+    long differences = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool covered = std::any_of(
+                target.covered.begin(), target.covered.end(), [&](const std::array<int, 4> &r) {
+                    return x >= r[0] && x < r[0] + r[2] && y >= r[1] && y < r[1] + r[3];
+                });
+            differences += !covered && PixelOf(image, x, y) != Rgb(expected.Pixel(x, y));
+        }
+    }
+    XDestroyImage(image);
+    return differences;
+}
 
 // Time of the exact levels of every pixel of a width x height area, on one thread or on two
 // (half the columns each, the second thread started within the time, as a render starts its
@@ -179,57 +211,65 @@ double LevelsTime(int width, int height, bool twoThreads)
     return MillisecondsSince(start);
 }
 
-// Medians of one size: the program's click to screen, the floor widget's, and the levels on
-// one thread and on two.
+// Medians of one size: each window's click to screen, in the order of the targets, and the
+// levels on one thread and on two.
 struct Medians
 {
-    double program = 0;
-    double present = 0;
+    std::vector<double> clicks;
     double levels = 0;
     double twoThreadLevels = 0;
 };
 
-// Measures the program and the floor widget, both resized to width x height at the screen's
-// origin, in turns: each run raises one window, clicks for the threshold map (untimed; it also
-// lets the window finish the repaint that raising it brings) and times the click that draws the
-// grey map, then does the same with the other window and times the levels. So a slow spell of
-// the machine falls on all three alike.
-Medians MeasureSize(Display *display, const Target (&targets)[2], int width, int height, int runs)
+// Measures every window, each resized to width x height at the screen's origin, in turns: each
+// run raises one window, clicks for the threshold map (untimed; it also lets the window finish
+// the repaint that raising it brings) and times the click that draws the grey map, then does
+// the same with the next window, and last times the levels. So a slow spell of the machine
+// falls on all alike. After the first run, every window's whole grey map is checked.
+Medians MeasureSize(
+    Display *display, const std::vector<Target> &targets, int width, int height, int runs)
 {
-    Window windows[2];
-    for (int t = 0; t < 2; ++t) {
-        windows[t] = FindWindow(display, targets[t].title);
-        XMoveResizeWindow(display, windows[t], 0, 0, width, height);
+    const size_t count = targets.size();
+    for (const Target &target : targets) {
+        XMoveResizeWindow(display, target.window, 0, 0, width, height);
         XSync(display, False);
         WaitFor("the new size", [&] {
             XWindowAttributes attributes;
-            XGetWindowAttributes(display, windows[t], &attributes);
+            XGetWindowAttributes(display, target.window, &attributes);
             return attributes.width == width && attributes.height == height;
         });
     }
-    MapSignature grey[2];
-    MapSignature threshold[2];
-    for (int t = 0; t < 2; ++t) {
-        grey[t] = SignatureOf(GreyMap, width, height, targets[t].title);
-        threshold[t] = SignatureOf(ThresholdMap, width, height, targets[t].title);
+    std::vector<MapSignature> grey;
+    std::vector<MapSignature> threshold;
+    for (const Target &target : targets) {
+        grey.push_back(SignatureOf(GreyMap, width, height, target.label.c_str()));
+        threshold.push_back(SignatureOf(ThresholdMap, width, height, target.label.c_str()));
     }
-    std::vector<double> times[2];
+    std::vector<std::vector<double>> times(count);
     std::vector<double> levelTimes;
     std::vector<double> twoThreadLevelTimes;
     for (int run = 0; run < runs; ++run) {
-        for (int t = 0; t < 2; ++t) {
+        for (size_t t = 0; t < count; ++t) {
             const Target &target = targets[t];
-            XRaiseWindow(display, windows[t]);
+            XRaiseWindow(display, target.window);
             XSync(display, False);
-            ClickUntilShown(display, windows[t], target.thresholdX, target.thresholdY,
+            ClickUntilShown(display, target.window, target.thresholdX, target.thresholdY,
                 target.thresholdButton, threshold[t]);
             times[t].push_back(TimeClick(
-                display, windows[t], target.greyX, target.greyY, target.greyButton, grey[t]));
+                display, target.window, target.greyX, target.greyY, target.greyButton, grey[t]));
+            if (run == 0) {
+                const long differences =
+                    WholeMapDifferences(display, target, GreyMap, width, height);
+                if (differences != 0)
+                    Fail(std::to_string(differences) + " pixels differ from " + grey[t].what);
+            }
         }
         levelTimes.push_back(LevelsTime(width, height, false));
         twoThreadLevelTimes.push_back(LevelsTime(width, height, true));
     }
-    return { Median(times[0]), Median(times[1]), Median(levelTimes), Median(twoThreadLevelTimes) };
+    Medians medians { {}, Median(levelTimes), Median(twoThreadLevelTimes) };
+    for (const std::vector<double> &clicks : times)
+        medians.clicks.push_back(Median(clicks));
+    return medians;
 }
 
 } // namespace
@@ -237,32 +277,39 @@ Medians MeasureSize(Display *display, const Target (&targets)[2], int width, int
 int main(int argc, char *argv[])
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    std::vector<std::string> programs(argv + std::min(argc, 2), argv + argc);
+    if (programs.empty())
+        programs.push_back(FIELDMAP_PROGRAM);
     Display *display = OpenXvfb(3840, 2160);
 
-    SpawnQuietly({ FIELDMAP_PROGRAM });
+    // The floor clicks with the left and right buttons, the programs on Button1 and Button2.
+    std::vector<Target> targets;
     SpawnQuietly({ FLOOR_PROGRAM });
-    const Target targets[2] = {
-        { "Form1", 85, 28, Button1, 181, 28, Button1 }, // the program: Button1, Button2
-        { "Floor", 85, 28, Button1, 85, 28, Button3 }, // the floor: left and right button
-    };
+    targets.push_back({ "Floor", 0, 85, 28, Button1, 85, 28, Button3, {} });
+    targets.back().window = FindWindow(display, "Floor");
+    // One program at a time, so that each window is known by the order they come up in.
+    std::vector<Window> known;
+    for (const std::string &program : programs) {
+        SpawnQuietly({ program });
+        known.push_back(FindWindow(display, "Form1", known));
+        targets.push_back({ program, known.back(), 85, 28, Button1, 181, 28, Button1,
+            { { 48, 16, 75, 25 }, { 144, 16, 75, 25 } } });
+    }
 
-    // Both windows must be up before either is raised: a window mapped later would cover the
-    // one measured and take its clicks.
-    for (const Target &target : targets)
-        FindWindow(display, target.title);
     std::printf("level kernel: %s; %d runs a size\n",
         LevelKernelName(AvailableLevelKernels().back()), runs);
     for (const auto &[width, height] : Sizes) {
         const Medians medians = MeasureSize(display, targets, width, height, runs);
-        // The fastest exact levels: on one thread, or on two as the program computes those of
-        // large maps, whichever was faster here.
+        // The fastest exact levels, on one thread or on two, whichever was faster here.
         const double levels = std::min(medians.levels, medians.twoThreadLevels);
-        const double floorTime = medians.present + levels;
-        std::printf("click-to-screen %dx%d = %.2f ms; floor = %.2f ms; ratio = %.2f"
-                    "   (floor: present %.2f ms + levels %.2f ms; levels on one thread %.2f ms, on"
-                    " two %.2f ms)\n",
-            width, height, medians.program, floorTime, medians.program / floorTime, medians.present,
-            levels, medians.levels, medians.twoThreadLevels);
+        const double floorTime = medians.clicks[0] + levels;
+        std::printf("%dx%d: floor = %.2f ms (present %.2f ms + levels %.2f ms; levels on one"
+                    " thread %.2f ms, on two %.2f ms)\n",
+            width, height, floorTime, medians.clicks[0], levels, medians.levels,
+            medians.twoThreadLevels);
+        for (size_t t = 1; t < targets.size(); ++t)
+            std::printf("  click-to-screen %dx%d = %.2f ms; ratio = %.2f   %s\n", width, height,
+                medians.clicks[t], medians.clicks[t] / floorTime, targets[t].label.c_str());
         std::fflush(stdout);
     }
 

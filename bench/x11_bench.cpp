@@ -132,7 +132,7 @@ void WaitFor(const char *what, const std::function<bool()> &check)
         Fail(std::string("timed out waiting for ") + what);
 }
 
-Window MappedWindow(Display *display, const char *name)
+Window MappedWindow(Display *display, const char *name, const std::vector<Window> &known)
 {
     Window found = 0;
     Window root = 0, parent = 0, *windows = nullptr;
@@ -142,7 +142,9 @@ Window MappedWindow(Display *display, const char *name)
         char *title = nullptr;
         XWindowAttributes attributes;
         if (XFetchName(display, windows[i], &title) && title) {
-            if (std::string(title) == name && XGetWindowAttributes(display, windows[i], &attributes)
+            if (std::string(title) == name
+                && std::find(known.begin(), known.end(), windows[i]) == known.end()
+                && XGetWindowAttributes(display, windows[i], &attributes)
                 && attributes.map_state == IsViewable)
                 found = windows[i];
             XFree(title);
@@ -153,10 +155,10 @@ Window MappedWindow(Display *display, const char *name)
     return found;
 }
 
-Window FindWindow(Display *display, const char *name)
+Window FindWindow(Display *display, const char *name, const std::vector<Window> &known)
 {
     Window found = 0;
-    WaitFor(name, [&] { return (found = MappedWindow(display, name)) != 0; });
+    WaitFor(name, [&] { return (found = MappedWindow(display, name, known)) != 0; });
     return found;
 }
 

@@ -50,11 +50,11 @@ bool HoldsWithin(Clock::duration limit, const std::function<bool()> &check);
 // Waits until check() holds; fails after GiveUpAfter.
 void WaitFor(const char *what, const std::function<bool()> &check);
 
-// The top-level window of that title once it is mapped, or 0.
-Window MappedWindow(Display *display, const char *name);
+// The top-level window of that title once it is mapped, or 0; one of those known does not count.
+Window MappedWindow(Display *display, const char *name, const std::vector<Window> &known = {});
 
-// Waits for the top-level window of that title to be on the screen.
-Window FindWindow(Display *display, const char *name);
+// Waits for a top-level window of that title, other than those known, to be on the screen.
+Window FindWindow(Display *display, const char *name, const std::vector<Window> &known = {});
 
 // The colour of a pixel of a window, 0xRRGGBB, or -1 where it cannot be read (yet).
 long PixelOf(Display *display, Window window, int x, int y);

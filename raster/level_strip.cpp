@@ -14,6 +14,7 @@ using Lanes64 = uint64_t __attribute__((vector_size(16)));
 // halves into the first eight results and the high halves into the last eight.
 template <typename Lanes> void Interleave(const Bytes (&in)[16], Bytes (&out)[16])
 {
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
         const auto a = reinterpret_cast<Lanes>(in[2 * i]);
         const auto b = reinterpret_cast<Lanes>(in[2 * i + 1]);
@@ -43,7 +44,10 @@ constexpr int RowAt[16] = { 0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15
 
 // Copies rows [top, bottom) of count columns, each held height bytes after the one before,
 // into the rows of a picture from its column to: 16 x 16 blocks turned round in registers, so
-// that each row of the picture is written in whole vectors.
+// that each row of the picture is written in whole vectors. The loops over the registers are
+// unrolled by hand (the pragmas): left as loops at -O2, they keep the registers in memory and
+// take four times as long. (Built for AVX-512's 32 registers, it gained 15% more of 0.6 ms at
+// 3840x2160: not worth a second build.)
 void CopyTransposed(const uint8_t *columns, ptrdiff_t height, ptrdiff_t count, ptrdiff_t top,
     ptrdiff_t bottom, uint8_t *to, ptrdiff_t stride)
 {
@@ -54,12 +58,14 @@ void CopyTransposed(const uint8_t *columns, ptrdiff_t height, ptrdiff_t count, p
         for (ptrdiff_t c = 0; c < wholeColumns; c += 16) {
             Bytes a[16];
             Bytes b[16];
+#pragma GCC unroll 16
             for (int i = 0; i < 16; ++i)
                 std::memcpy(&a[i], columns + (c + i) * height + y, sizeof(Bytes));
             Interleave<Bytes>(a, b);
             Interleave<Lanes16>(b, a);
             Interleave<Lanes32>(a, b);
             Interleave<Lanes64>(b, a);
+#pragma GCC unroll 16
             for (int r = 0; r < 16; ++r)
                 std::memcpy(rows + r * stride + c, &a[RowAt[r]], sizeof(Bytes));
         }
