@@ -66,12 +66,12 @@ void LevelPicture::SetLevels(
     strip.SetColumn(x, top, bottom - top, from + (top - y0));
 }
 
-uint8_t *LevelPicture::LevelSpace(int32_t x, int32_t y0, int32_t count)
+uint8_t *LevelPicture::LevelStorage(int32_t x, int32_t y0, int32_t count)
 {
     if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(width) || y0 < 0 || count <= 0
         || int64_t { y0 } + count > height)
         return nullptr;
-    return strip.Space(x, y0);
+    return strip.StorageFor(x, y0);
 }
 
 void LevelPicture::PrepareLevels(const Palette &palette, int64_t start, int64_t end)

@@ -50,7 +50,7 @@ public:
     void SetLevels(
         int32_t mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels) override;
     // Lends memory only for parts wholly inside the picture.
-    uint8_t *LevelSpace(int32_t x, int32_t y0, int32_t count) override;
+    uint8_t *LevelStorage(int32_t x, int32_t y0, int32_t count) override;
 
     // Writes the colours of the pixels of columns [left, left + columns) and rows
     // [top, top + rows) to the rows of to, one every stride pixels, as 0xffRRGGBB.

@@ -173,7 +173,7 @@ TEST_F(LevelPictureTest, ShowsEveryWriteOfAnyMix)
             if (kind % 2 == 0) {
                 const bool inside =
                     x0 >= 0 && x0 < Width && y0 >= 0 && count > 0 && y0 + count <= Height;
-                uint8_t *space = picture.LevelSpace(x0, y0, count);
+                uint8_t *space = picture.LevelStorage(x0, y0, count);
                 ASSERT_EQ(space != nullptr, inside) << "step " << step;
                 if (space) {
                     std::copy(levels.begin(), levels.end(), space);
@@ -198,7 +198,7 @@ TEST_F(LevelPictureTest, ClipsPartsAtTheExtremes)
     picture.SetLevels(GreyMap, 20, 0, 10, levels.data());
     picture.SetPixel(INT32_MIN, INT32_MAX, Red);
     EXPECT_EQ(Painted(picture), std::vector<uint32_t>(200, Background));
-    EXPECT_EQ(picture.LevelSpace(5, INT32_MAX - 5, 10), nullptr);
+    EXPECT_EQ(picture.LevelStorage(5, INT32_MAX - 5, 10), nullptr);
     picture.SetLevels(GreyMap, 5, 8, 10, levels.data());
     std::vector<uint32_t> expected(200, Background);
     expected[8 * 20 + 5] = expected[9 * 20 + 5] = PackedColor(White);

@@ -37,7 +37,7 @@ public:
     // Where SetColumn(x, y0, count, values) stores the values: a caller that makes them there
     // spares SetColumn the copy. Valid until the next call of any other member.
     // Requires: 0 <= x < width, 0 <= y0 < height.
-    uint8_t *Space(ptrdiff_t x, ptrdiff_t y0) { return HeldColumn(StripColumn(x)) + y0; }
+    uint8_t *StorageFor(ptrdiff_t x, ptrdiff_t y0) { return HeldColumn(StripColumn(x)) + y0; }
 
     // Lands every held write in the picture.
     void Flush();

@@ -27,8 +27,8 @@ protected:
     }
 
     // Writes count values down column x from y0, each a value of its own, made in the strip's
-    // space if inSpace.
-    void WriteColumn(ptrdiff_t x, ptrdiff_t y0, ptrdiff_t count, bool inSpace)
+    // storage if inStorage.
+    void WriteColumn(ptrdiff_t x, ptrdiff_t y0, ptrdiff_t count, bool inStorage)
     {
         std::vector<uint8_t> values;
         for (ptrdiff_t i = 0; i < count; ++i) {
@@ -36,8 +36,8 @@ protected:
             expected[static_cast<size_t>((y0 + i) * Stride + x)] = values.back();
         }
         const uint8_t *from = values.data();
-        if (inSpace && count > 0) {
-            uint8_t *space = strip.Space(x, y0);
+        if (inStorage && count > 0) {
+            uint8_t *space = strip.StorageFor(x, y0);
             std::copy(values.begin(), values.end(), space);
             from = space;
         }
@@ -63,7 +63,7 @@ protected:
     int next = 0;
 };
 
-// A map's order: whole columns from the left, in parts, made in the strip's space or not, so
+// A map's order: whole columns from the left, in parts, made in the strip's storage or not, so
 // that every strip is landed by whole turned-round blocks and the narrow last one by the rest.
 TEST_F(LevelStripTest, LandsAMapsColumns)
 {

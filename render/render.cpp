@@ -26,7 +26,7 @@ void RenderFieldMapWith(int32_t mode, DrawingSurface &surface, ColumnLevelsFunct
         // y0 + count never passes height, so nothing overflows however tall the surface.
         for (int32_t y0 = 0, count = 0; y0 < height; y0 += count) {
             count = std::min(ColumnPart, height - y0);
-            uint8_t *levels = surface.LevelSpace(x, y0, count);
+            uint8_t *levels = surface.LevelStorage(x, y0, count);
             if (!levels)
                 levels = ownLevels;
             columnLevels(x, y0, count, levels);

@@ -21,7 +21,7 @@ inline constexpr int32_t ColumnPart = 512;
 // pixel of each of the slots 1 to FieldSources, in slot order, clipped like any write; then
 // sets RenderMode to mode. The width is read once, the height once per column, each time just
 // before the column is written. The levels are computed a part of a column at a time
-// (ColumnLevels), in the memory the surface lends for them if it does (LevelSpace), and
+// (ColumnLevels), in the memory the surface lends for them if it does (LevelStorage), and
 // handed over with SetLevels; all on the calling thread.
 // Requires: mode is GreyMap or ThresholdMap.
 void RenderFieldMap(int32_t mode, DrawingSurface &surface);

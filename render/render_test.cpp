@@ -59,7 +59,7 @@ public:
 };
 
 // RecordingSurface that also takes parts of columns as levels, logged as the pixel writes they
-// stand for, and lends memory for the parts of some columns (LevelSpace), checking that the
+// stand for, and lends memory for the parts of some columns (LevelStorage), checking that the
 // parts written there are made there.
 class LevelRecordingSurface final : public DrawingSurface
 {
@@ -78,16 +78,16 @@ public:
         ++parts;
         if (lent) {
             EXPECT_EQ(levels, lent) << "a lent part made elsewhere at " << x << "," << y0;
-            ++partsMadeInSpace;
+            ++partsMadeInStorage;
         }
         lent = nullptr;
         for (int32_t i = 0; i < count; ++i)
             pixels.SetPixel(x, y0 + i, FieldColor(mode, levels[i]));
     }
-    uint8_t *LevelSpace(int32_t x, int32_t y0, int32_t count) override
+    uint8_t *LevelStorage(int32_t x, int32_t y0, int32_t count) override
     {
         // Every third column is lent, and then only its parts that start at a multiple of a part.
-        ++spaceAsked;
+        ++storageAsked;
         lent = nullptr;
         if (lends && x % 3 == 0 && y0 % ColumnPart == 0) {
             space.assign(static_cast<size_t>(count), 0);
@@ -101,8 +101,8 @@ public:
     std::vector<uint8_t> space;
     uint8_t *lent = nullptr;
     int parts = 0;
-    int spaceAsked = 0;
-    int partsMadeInSpace = 0;
+    int storageAsked = 0;
+    int partsMadeInStorage = 0;
 };
 
 std::vector<Write> ExpectedMarkers(int32_t mode)
@@ -164,9 +164,9 @@ TEST_F(RenderTest, PartsMadeInLentMemoryAreTheSameWrites)
         RenderFieldMap(mode, lending);
         EXPECT_EQ(lending.pixels.writes, pixels.writes) << "mode " << mode;
         EXPECT_EQ(lending.pixels.heightReads, heights.size());
-        EXPECT_EQ(lending.spaceAsked, lending.parts);
+        EXPECT_EQ(lending.storageAsked, lending.parts);
         // Columns 0 (one part), 3 (two parts) and 6 (one part).
-        EXPECT_EQ(lending.partsMadeInSpace, 4);
+        EXPECT_EQ(lending.partsMadeInStorage, 4);
     }
 }
 

@@ -48,7 +48,7 @@ constexpr Color MarkerColor(int32_t mode)
 // size has changed starts over in its background colour.
 //
 // A render hands over a part of a column at a time, as levels and a style (SetLevels); a
-// surface that keeps levels can also lend the memory where it will keep them (LevelSpace), so
+// surface that keeps levels can also lend the memory where it will keep them (LevelStorage), so
 // that the render computes them there. The defaults turn the levels into SetPixel writes in
 // order, so a surface that offers only the three operations sees exactly those.
 class DrawingSurface
@@ -76,7 +76,7 @@ public:
     // Where SetLevels(mode, x, y0, count, levels) will keep the levels, so that levels made
     // there need no copy; null (as by default) where the surface lends none. Valid until the
     // next call of another member.
-    virtual uint8_t *LevelSpace(int32_t x, int32_t y0, int32_t count)
+    virtual uint8_t *LevelStorage(int32_t x, int32_t y0, int32_t count)
     {
         (void)x, (void)y0, (void)count;
         return nullptr;

@@ -462,7 +462,7 @@ void WidgetsTest::CanvasKeepsEveryWriteInOrder()
             const uint8_t *from = levels.data();
             if (step.kind == CanvasStep::MadeInSpace) {
                 // Memory is lent exactly for parts wholly inside the box.
-                uint8_t *space = canvas.LevelSpace(step.x, step.y, step.count);
+                uint8_t *space = canvas.LevelStorage(step.x, step.y, step.count);
                 const bool inside = step.x >= 0 && step.x < 300 && step.y >= 0 && step.count > 0
                     && int64_t { step.y } + step.count <= 200;
                 QCOMPARE(space != nullptr, inside);
