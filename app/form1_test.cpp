@@ -355,7 +355,7 @@ void Form1Test::EightKAreaRendersAndRepaints()
     // the program with an 8K map up, before the test's own copy of it below.
     form->repaint();
     const int scale = qRound(form->devicePixelRatioF());
-#if defined(__SANITIZE_ADDRESS__) || defined(FIELDMAP_EMULATED)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(FIELDMAP_EMULATED)
     qInfo("the memory budget is not checked under a sanitizer or an emulator");
 #else
     // At a scale of 1; a larger scale has a larger backing store.
@@ -363,6 +363,7 @@ void Form1Test::EightKAreaRendersAndRepaints()
         rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
         const long peakMiB = usage.ru_maxrss / 1024;
+        qInfo("peak resident memory %ld MiB", peakMiB);
         QVERIFY2(peakMiB <= 300, qPrintable(QString("peak resident memory %1 MiB").arg(peakMiB)));
     }
 #endif

@@ -122,6 +122,8 @@ private slots:
     void CanvasKeepsEveryWriteInOrder_data();
     void CanvasKeepsEveryWriteInOrder();
     void ResizeClearsToTheBackground();
+    void PaintShowsThePictureOnEveryTarget_data();
+    void PaintShowsThePictureOnEveryTarget();
     void ButtonsHideTheCanvasToTheirCorners();
 
 private:
@@ -495,6 +497,65 @@ void WidgetsTest::ResizeClearsToTheBackground()
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             QCOMPARE(picture.pixel(x, y), background);
+}
+
+void WidgetsTest::PaintShowsThePictureOnEveryTarget_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<qreal>("scale");
+    // 32-bit images at a scale of 1 are written straight; the others through a converted copy.
+    QTest::newRow("rgb32") << QImage::Format_RGB32 << 1.0;
+    QTest::newRow("argb32 premultiplied") << QImage::Format_ARGB32_Premultiplied << 1.0;
+    QTest::newRow("argb32") << QImage::Format_ARGB32 << 1.0;
+    QTest::newRow("rgb32 at twice the scale") << QImage::Format_RGB32 << 2.0;
+    QTest::newRow("16-bit") << QImage::Format_RGB16 << 1.0;
+}
+
+// The box painted onto an image, at an offset, over a region of two parts: the parts show the
+// picture (markers and other colours included) and nothing outside them is touched.
+void WidgetsTest::PaintShowsThePictureOnEveryTarget()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(qreal, scale);
+    TCanvas &canvas = t->box->Canvas();
+    std::vector<uint8_t> levels(static_cast<size_t>(canvas.Height()));
+    for (int32_t x = 0; x < canvas.Width(); ++x) {
+        for (size_t y = 0; y < levels.size(); ++y)
+            levels[y] = static_cast<uint8_t>(x * 3 + y * 5);
+        canvas.SetLevels(GreyMap, x, 0, canvas.Height(), levels.data());
+    }
+    canvas.SetPixel(20, 30, Yellow);
+    canvas.SetPixel(250, 150, { 1, 2, 3 });
+    const QImage picture = t->box->Picture();
+
+    const QPoint offset(7, 5);
+    const QRegion region = QRegion(10, 20, 100, 50) + QRegion(200, 100, 90, 80);
+    QImage target((t->box->size() + QSize(20, 20)) * scale, format);
+    target.setDevicePixelRatio(scale);
+    const QColor untouched(12, 34, 56);
+    target.fill(untouched);
+    t->box->render(&target, offset, region);
+
+    // What the target must hold, quantised to its format as the target's own pixels are.
+    QImage expected(target.size(), QImage::Format_RGB32);
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            // The region's top-left corner goes to the offset.
+            const QPoint at =
+                QPoint(int(x / scale), int(y / scale)) - offset + region.boundingRect().topLeft();
+            expected.setPixel(x, y, region.contains(at) ? picture.pixel(at) : untouched.rgb());
+        }
+    }
+    expected = expected.convertToFormat(format).convertToFormat(QImage::Format_RGB32);
+    const QImage shown = target.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            QVERIFY2(shown.pixel(x, y) == expected.pixel(x, y),
+                qPrintable(QString("at %1,%2: %3 instead of %4")
+                               .arg(x)
+                               .arg(y)
+                               .arg(shown.pixel(x, y), 0, 16)
+                               .arg(expected.pixel(x, y), 0, 16)));
 }
 
 // A press is not painted on its own the moment it comes, but by the window's next repaint,
