@@ -1,5 +1,5 @@
 // The whole path from a click to the picture on the screen, measured from outside as a person
-// sees it: starts its own Xvfb (3840x2160), the real program, and present_floor (a plain Qt
+// sees it: starts its own Xvfb (3840x2160, through scripts/private-x-server.sh), the real program, and present_floor (a plain Qt
 // widget that only paints a picture made beforehand). For each window size it clicks, with
 // XTest, and times until the last column and the source markers of the new map are on the X
 // server's screen, read back with XGetImage. The floor is present_floor's time for the same
@@ -280,7 +280,7 @@ int main(int argc, char *argv[])
     std::vector<std::string> programs(argv + std::min(argc, 2), argv + argc);
     if (programs.empty())
         programs.push_back(FIELDMAP_PROGRAM);
-    Display *display = OpenXvfb(3840, 2160);
+    Display *display = OpenPrivateDisplay(3840, 2160, argv);
 
     // The floor clicks with the left and right buttons, the programs on Button1 and Button2.
     std::vector<Target> targets;

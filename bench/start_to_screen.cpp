@@ -1,5 +1,5 @@
 // The program's start as a person sees it: from the exec to its first frame on the screen of an
-// X server (its own Xvfb), beside a plain Qt widget program showing an empty window of the same
+// X server (its own Xvfb, through scripts/private-x-server.sh), beside a plain Qt widget program showing an empty window of the same
 // size (empty_window). Each run starts one program, waits until the bottom-right pixel of its
 // window is painted (the server's root is black, and a Qt window is drawn and sent in one
 // piece), stops it and lets the machine settle; the programs take turns, each run starting
@@ -54,7 +54,7 @@ double TimeStart(Display *display, const Program &program)
 int main(int argc, char *argv[])
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    Display *display = OpenXvfb(1280, 1024);
+    Display *display = OpenPrivateDisplay(1280, 1024, argv);
 
     std::vector<Program> programs = { { EMPTY_PROGRAM, "Empty", {} },
         { FIELDMAP_PROGRAM, "Form1", {} } };

@@ -82,37 +82,30 @@ pid_t SpawnQuietly(const std::vector<std::string> &arguments)
     return pid;
 }
 
-Display *OpenXvfb(int width, int height)
+Display *OpenPrivateDisplay(int width, int height, char *argv[])
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        Fail("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    // A black root window: a window shows black until its program first paints it.
-    Spawn({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-              std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
-              "-noreset", "-br" },
-        &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.empty())
-        Fail("Xvfb did not start");
-    const std::string name = ":" + number;
-    setenv("DISPLAY", name.c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("QT_QPA_PLATFORM");
-    Display *display = XOpenDisplay(name.c_str());
-    if (!display)
-        Fail("cannot open " + name);
+    const char *display = std::getenv("FIELDMAP_PRIVATE_X");
+    if (!display) {
+        // Runs again under the script, which sets FIELDMAP_PRIVATE_X.
+        char self[4096] = {};
+        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+            Fail("cannot find this program's file");
+        std::vector<std::string> arguments { "bash", PRIVATE_X_SCRIPT,
+            std::to_string(width) + "x" + std::to_string(height), self };
+        for (char **argument = argv + 1; *argument; ++argument)
+            arguments.push_back(*argument);
+        std::vector<char *> pointers;
+        for (std::string &argument : arguments)
+            pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+        execvp("bash", pointers.data());
+        Fail("cannot run " + std::string(PRIVATE_X_SCRIPT));
+    }
+    Display *connection = XOpenDisplay(display);
+    if (!connection)
+        Fail("cannot open " + std::string(display));
     XSetErrorHandler(IgnoreError);
-    return display;
+    return connection;
 }
 
 bool HoldsWithin(Clock::duration limit, const std::function<bool()> &check)

@@ -39,10 +39,11 @@ void StopChild(pid_t child);
 // Stops every process started by Spawn, the last first, and waits until they are gone.
 void StopChildren();
 
-// Starts Xvfb with one screen of that size on a display it chooses, points DISPLAY at it (and
-// leaves Wayland out), and returns a connection to it. X errors are ignored: a read of a window
-// being mapped, resized or destroyed may fail, and is simply made again.
-Display *OpenXvfb(int width, int height);
+// A connection to an X server of this process's own, with one screen of that size: the program
+// runs itself again under scripts/private-x-server.sh (with the arguments argv[1] on) unless it
+// already runs under it. X errors are ignored: a read of a window being mapped, resized or
+// destroyed may fail, and is simply made again.
+Display *OpenPrivateDisplay(int width, int height, char *argv[]);
 
 // Whether check() comes to hold within limit. Polls every 0.2 ms.
 bool HoldsWithin(Clock::duration limit, const std::function<bool()> &check);

@@ -3,13 +3,13 @@
 # the threshold map after source 2 has been moved. Usage: scripts/screenshots.sh [FIELDMAP]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# On an X server of its own.
+[ -n "${FIELDMAP_PRIVATE_X:-}" ] || exec bash scripts/private-x-server.sh 1280x1024 "$0" "$@"
 fieldmap=${1:-build/default/app/fieldmap}
-work=$(mktemp -d)
 app=
-trap 'stop_process "$app"; stop_xvfb; rm -rf "$work"' EXIT
+trap 'stop_process "$app"' EXIT
 # shellcheck source=SCRIPTDIR/../app/e2e/x11_session.sh
 source app/e2e/x11_session.sh
-start_xvfb "$work"
 "$fieldmap" 2>/dev/null &
 app=$!
 window=$(wait_for_window)

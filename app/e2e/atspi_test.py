@@ -5,11 +5,13 @@ chosen slot, the buttons say which map they draw, the hit test finds the widget 
 slot chosen, a map drawn and a source moved are each announced by a notification shown, with
 the description-change and (for the caption) name-change events.
 
-Run under a private session bus (dbus-run-session), with Debian's Python, which has pyatspi:
-    dbus-run-session -- /usr/bin/python3 atspi_test.py FIELDMAP
+Run on an X server of its own and a private session bus, with Debian's Python, which has
+pyatspi:
+    scripts/private-x-server.sh 1280x1024 dbus-run-session -- /usr/bin/python3 atspi_test.py FIELDMAP
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -26,20 +28,6 @@ def check(condition, what):
     print(("ok   " if condition else "FAIL ") + what, flush=True)
     if not condition:
         failures.append(what)
-
-
-def start_xvfb(scratch):
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-         "-nolisten", "tcp", "-noreset"],
-        pass_fds=[write_end], stderr=open(os.path.join(scratch, "xvfb.log"), "w"))
-    os.close(write_end)
-    with os.fdopen(read_end) as numbers:
-        number = numbers.readline().strip()
-    if not number:
-        sys.exit("Xvfb did not start")
-    return server, ":" + number
 
 
 def wait_for(what, find):
@@ -95,8 +83,10 @@ def announced(message):
 
 def main():
     program = sys.argv[1:]
+    display = os.environ.get("FIELDMAP_PRIVATE_X")
+    if not display:
+        sys.exit("run under scripts/private-x-server.sh, not on a real display")
     scratch = tempfile.mkdtemp()
-    xvfb, display = start_xvfb(scratch)
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=scratch,
                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -109,8 +99,7 @@ def main():
         app_process.wait()
         bus.terminate()
         bus.wait()
-        xvfb.terminate()
-        xvfb.wait()
+        shutil.rmtree(scratch, ignore_errors=True)
     print(f"{len(failures)} failed")
     return 1 if failures else 0
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package, inspects it, has lintian, appstreamcli and desktop-file-validate
 # judge it, checks that apt would install it, unpacks it and starts the program the way its
-# desktop entry says, under Xvfb; then closes it.
+# desktop entry says, on the X server it is run with (scripts/private-x-server.sh); then closes it.
 # Usage: package_test.sh BUILD_DIR WM_CLOSE ARCHITECTURE [EMULATOR...]
 # ARCHITECTURE is the Debian architecture the program is built for; a cross-built program is
 # started under EMULATOR.
@@ -12,11 +12,9 @@ wm_close=$2
 architecture=$3
 emulator=("${@:4}")
 work=$(mktemp -d)
-xvfb_pid=
 app_pid=
 cleanup() {
     stop_process "$app_pid"
-    stop_xvfb
     rm -rf "$work"
 }
 # shellcheck source=SCRIPTDIR/x11_session.sh
@@ -71,7 +69,7 @@ appstreamcli validate --no-net "$work/root/usr/share/metainfo/$app_id.metainfo.x
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [ "$exec_line" = fieldmap ] || fail "Exec line is '$exec_line'"
 
-start_xvfb "$work" || fail "Xvfb"
+[ -n "${FIELDMAP_PRIVATE_X:-}" ] || fail "run under scripts/private-x-server.sh"
 program=$(PATH="$work/root/usr/bin:$PATH" command -v "$exec_line")
 [ "$program" = "$work/root/usr/bin/fieldmap" ] || fail "Exec line finds '$program'"
 "${emulator[@]}" "$program" 2>"$work/err" &

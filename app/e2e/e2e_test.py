@@ -1,0 +1,605 @@
+#!/usr/bin/env python3
+"""The real program used as a person would, on a real display server, through one scenario and
+one table of expected pixels and captions for both platforms:
+
+- x11: an X server (Xvfb, run by scripts/private-x-server.sh); clicks and keys go through the X
+  server with xdotool, pixels are read back one at a time (x11_pixel), and the window is closed
+  as a window manager closes it (wm_close). Also checks what only X11 has here: the window icon
+  and a second keyboard layout (AZERTY).
+- wayland: a native client of sway, headless; pointer and key events come from a VNC client
+  through wayvnc's virtual pointer and keyboard, so they reach the program as a real seat's
+  would, and pixels are read back with grim. sway refuses to run as root: run as root, the test
+  runs the compositor and the program as the unprivileged user fieldmap-test, which it creates
+  when missing.
+
+Usage: e2e_test.py x11 FIELDMAP WM_CLOSE X11_PIXEL
+       e2e_test.py wayland FIELDMAP [EMULATOR...]   (a cross-built program runs under EMULATOR)
+"""
+
+import glob
+import json
+import os
+import pwd
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+# The Wayland app id the program gives its window: its desktop entry's name.
+AppId = "io.github.fieldmap.fieldmap"
+
+TestUser = "fieldmap-test"
+WaitSeconds = 30
+
+# Mouse buttons, as X11 numbers them.
+Left, Right = 1, 3
+
+
+def retry(check, seconds=WaitSeconds):
+    """Calls check until it returns something true or the time is up; returns its last result."""
+    deadline = time.monotonic() + seconds
+    while True:
+        result = check()
+        if result or time.monotonic() >= deadline:
+            return result
+        time.sleep(0.1)
+
+
+class X11:
+    """The program on an X server of its own, which DISPLAY names."""
+
+    def __init__(self, fieldmap, wm_close, x11_pixel):
+        if not os.environ.get("FIELDMAP_PRIVATE_X"):
+            raise RuntimeError("run under scripts/private-x-server.sh, not on a real display")
+        self.wm_close = wm_close
+        self.x11_pixel = x11_pixel
+        self.log = tempfile.TemporaryFile(mode="w+")
+        self.process = subprocess.Popen([fieldmap], stdin=subprocess.DEVNULL, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+        self.window = retry(self.find_window)
+        if not self.window:
+            output = self.output()
+            self.stop()
+            raise RuntimeError("no window named Form1 appeared:\n" + output)
+        # With no window manager, nothing gives the window the keyboard focus: do it as one would.
+        self.xdotool("windowfocus", "--sync", self.window)
+        self.locate()
+
+    def find_window(self):
+        found = subprocess.run(["xdotool", "search", "--name", "^Form1$"], capture_output=True,
+                               text=True).stdout.split()
+        return found[0] if found else None
+
+    def xdotool(self, *arguments):
+        subprocess.run(["xdotool", *[str(a) for a in arguments]], check=True)
+
+    def locate(self):
+        info = subprocess.run(["xwininfo", "-id", self.window], capture_output=True,
+                              text=True).stdout
+        fields = {}
+        for line in info.splitlines():
+            name, _, value = line.strip().partition(":")
+            fields[name] = value.strip()
+        self.x = int(fields["Absolute upper-left X"])
+        self.y = int(fields["Absolute upper-left Y"])
+        self.width = int(fields["Width"])
+        self.height = int(fields["Height"])
+        return True
+
+    def caption(self):
+        return subprocess.run(["xdotool", "getwindowname", self.window], capture_output=True,
+                              text=True).stdout.rstrip("\n")
+
+    def pixel(self, x, y):
+        result = subprocess.run([self.x11_pixel, self.window, str(x), str(y)],
+                                capture_output=True, text=True)
+        return result.stdout.strip() if result.returncode == 0 else "none"
+
+    def press(self, x, y, button=Left):
+        self.xdotool("mousemove", "--window", self.window, x, y, "click", button)
+
+    def double_click(self, x, y):
+        self.xdotool("mousemove", "--window", self.window, x, y, "click", "--repeat", 2,
+                     "--delay", 50, Left)
+
+    def key(self, name, shift=False):
+        self.xdotool("key", ("shift+" if shift else "") + name)
+
+    def hold_left(self, x, y):
+        self.xdotool("mousemove", "--window", self.window, x, y, "mousedown", Left)
+
+    def right_click_outside_then_release(self):
+        """A right click off the window while the left button is held, then the left released."""
+        self.xdotool("mousemove", self.x + self.width + 100, self.y + 100, "mousedown", Right,
+                     "mouseup", Right, "mouseup", Left)
+
+    def hide_and_show(self):
+        self.xdotool("windowunmap", "--sync", self.window)
+        self.xdotool("windowmap", "--sync", self.window)
+
+    def resize(self, width, height):
+        self.xdotool("windowsize", "--sync", self.window, width, height)
+        self.locate()
+
+    def close(self):
+        subprocess.run([self.wm_close, self.window], check=True)
+
+    def has_icon(self):
+        icon = subprocess.run(["xprop", "-id", self.window, "_NET_WM_ICON"], capture_output=True,
+                              text=True).stdout
+        return "CARDINAL" in icon
+
+    def set_layout(self, layout):
+        subprocess.run(["setxkbmap", "-display", os.environ["DISPLAY"], layout], check=True)
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+
+
+class Wayland:
+    """The program as a native client of a headless sway."""
+
+    # X keysyms that the VNC client sends for the keys the scenario names.
+    Keysyms = {"Tab": 0xFF09, "Return": 0xFF0D, "KP_Enter": 0xFF8D, "KP_3": 0xFFB3,
+               "KP_Next": 0xFF9B}
+    ShiftL = 0xFFE1
+    # What a digit key types with Shift held, on the compositor's US layout.
+    Shifted = {"3": "#"}
+    # VNC pointer button masks.
+    Masks = {Left: 1, Right: 4}
+
+    def __init__(self, fieldmap, emulator):
+        self.scratch = tempfile.mkdtemp(prefix="fieldmap-wayland-")
+        self.session = Session(self.scratch)
+        try:
+            self.session.start()
+            self.vnc = self.session.vnc
+            copy = self.session.private_copy(fieldmap)
+            self.process = self.session.spawn(emulator + [copy], self.session.log("fieldmap.log"),
+                                              QT_QPA_PLATFORM="wayland")
+            if not retry(self.locate):
+                raise RuntimeError("no window named Form1 appeared:\n" + self.output())
+        except BaseException:
+            self.stop()
+            raise
+        self.park()
+
+    def find(self):
+        def find(node):
+            if node.get("app_id") == AppId:
+                return node
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                if found := find(child):
+                    return found
+            return None
+
+        tree = self.session.swaymsg("-t", "get_tree")
+        return find(tree) if tree else None
+
+    def locate(self):
+        """Reads where the client area lies on the output; false while there is no window."""
+        window = self.find()
+        if not window or window["window_rect"]["width"] == 0:
+            return False
+        self.x = window["rect"]["x"] + window["window_rect"]["x"]
+        self.y = window["rect"]["y"] + window["window_rect"]["y"]
+        self.width = window["window_rect"]["width"]
+        self.height = window["window_rect"]["height"]
+        self.name = window["name"]
+        return True
+
+    def caption(self):
+        return self.name if self.locate() else None
+
+    def pixel(self, x, y):
+        shot = subprocess.run(["grim", "-t", "ppm", "-g", f"{self.x + x},{self.y + y} 1x1", "-"],
+                              env=self.session.env, capture_output=True)
+        return shot.stdout[-3:].hex().upper() if shot.returncode == 0 else "none"
+
+    def click(self, x, y, button=Left):
+        self.vnc.pointer(self.x + x, self.y + y)
+        self.vnc.pointer(self.x + x, self.y + y, self.Masks[button])
+        self.vnc.pointer(self.x + x, self.y + y)
+
+    def press(self, x, y, button=Left):
+        """Presses and releases a button, then parks the pointer where it covers nothing that is
+        read (the compositor draws it into screenshots)."""
+        self.click(x, y, button)
+        self.park()
+
+    def double_click(self, x, y):
+        self.click(x, y)
+        self.click(x, y)
+        self.park()
+
+    def park(self):
+        self.vnc.pointer(1, 1)
+
+    def key(self, name, shift=False):
+        if shift:
+            self.vnc.type(ord(self.Shifted[name]), self.ShiftL)
+        else:
+            self.vnc.type(self.Keysyms.get(name) or ord(name))
+
+    def hold_left(self, x, y):
+        self.vnc.pointer(self.x + x, self.y + y)
+        self.vnc.pointer(self.x + x, self.y + y, self.Masks[Left])
+        self.vnc.pointer(5, 5, self.Masks[Left])
+
+    def right_click_outside_then_release(self):
+        self.vnc.pointer(5, 5, self.Masks[Left] | self.Masks[Right])
+        self.vnc.pointer(5, 5, self.Masks[Left])
+        self.vnc.pointer(5, 5)
+        self.park()
+
+    def hide_and_show(self):
+        """Moved to the scratchpad and shown again."""
+        self.session.swaymsg(f"[app_id={AppId}]", "move", "scratchpad")
+        self.session.swaymsg(f"[app_id={AppId}]", "scratchpad", "show")
+        retry(self.locate)
+
+    def resize(self, width, height):
+        self.session.swaymsg(f"[app_id={AppId}]", "resize", "set", str(width), str(height))
+        retry(lambda: self.locate() and self.width == width)
+
+    def close(self):
+        """As the compositor asks a window to close."""
+        self.session.swaymsg(f"[app_id={AppId}]", "kill")
+
+    def output(self):
+        return self.session.read_log("fieldmap.log")
+
+    def stop(self):
+        self.session.stop()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+
+class Session:
+    """A headless sway with wayvnc attached, in a private runtime folder."""
+
+    def __init__(self, scratch):
+        self.scratch = scratch
+        self.processes = []
+        self.as_user = []
+        self.owner = os.getuid()
+        if os.geteuid() == 0:
+            try:
+                pwd.getpwnam(TestUser)
+            except KeyError:
+                subprocess.run(["useradd", "--system", "--no-create-home",
+                                "--shell", "/usr/sbin/nologin", TestUser], check=False)
+            self.owner = pwd.getpwnam(TestUser).pw_uid
+            self.as_user = ["runuser", "-u", TestUser, "--"]
+        os.chown(scratch, self.owner, -1)
+        os.chmod(scratch, 0o700)
+        self.env = {
+            "PATH": "/usr/local/bin:/usr/bin:/bin",
+            "HOME": scratch,
+            "XDG_RUNTIME_DIR": scratch,
+        }
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = self.private_options(os.environ[name])
+
+    def private_options(self, options):
+        """Sanitizer options with any suppressions file copied to where the test user reads it."""
+        parts = []
+        for part in options.split(":"):
+            if part.startswith("suppressions="):
+                copy = self.private_copy(part.split("=", 1)[1])
+                part = "suppressions=" + copy
+            parts.append(part)
+        return ":".join(parts)
+
+    def private_copy(self, path):
+        copy = os.path.join(self.scratch, os.path.basename(path))
+        shutil.copy(path, copy)
+        os.chown(copy, self.owner, -1)
+        return copy
+
+    def spawn(self, command, log, **extra_env):
+        process = subprocess.Popen(
+            self.as_user + ["env", "-i"] + [f"{k}={v}" for k, v in {**self.env, **extra_env}.items()]
+            + command,
+            stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, cwd=self.scratch)
+        self.processes.append(process)
+        return process
+
+    def start(self):
+        config = os.path.join(self.scratch, "sway.config")
+        with open(config, "w") as f:
+            f.write("xwayland disable\n"
+                    "output HEADLESS-1 resolution 1280x1024 position 0 0\n"
+                    "for_window [app_id=\".*\"] floating enable, border none\n")
+        self.sway = self.spawn(["sway", "--config", config], self.log("sway.log"),
+                               WLR_BACKENDS="headless", WLR_RENDERER="pixman",
+                               WLR_LIBINPUT_NO_DEVICES="1")
+
+        def compositor_answers():
+            sockets = glob.glob(os.path.join(self.scratch, "sway-ipc.*.sock"))
+            displays = [os.path.basename(p) for p in glob.glob(os.path.join(self.scratch, "wayland-*"))
+                        if not p.endswith(".lock")]
+            if not sockets or not displays:
+                return False
+            self.env.update(SWAYSOCK=sockets[0], WAYLAND_DISPLAY=displays[0])
+            return self.swaymsg("-t", "get_outputs") is not None
+
+        if not retry(lambda: compositor_answers() or self.sway.poll() is not None) \
+                or self.sway.poll() is not None:
+            raise RuntimeError("sway did not start:\n" + self.read_log("sway.log"))
+        vnc_socket = os.path.join(self.scratch, "vnc.sock")
+        self.wayvnc = self.spawn(["wayvnc", "--unix-socket", vnc_socket], self.log("wayvnc.log"))
+        if not retry(lambda: os.path.exists(vnc_socket) or self.wayvnc.poll() is not None) \
+                or not os.path.exists(vnc_socket):
+            raise RuntimeError("wayvnc did not start:\n" + self.read_log("wayvnc.log"))
+        self.vnc = Vnc(vnc_socket)
+
+    def log(self, name):
+        return open(os.path.join(self.scratch, name), "w")
+
+    def read_log(self, name):
+        with open(os.path.join(self.scratch, name)) as f:
+            return f.read()
+
+    def swaymsg(self, *args):
+        """sway's answer, parsed, or None if it did not answer."""
+        result = subprocess.run(["swaymsg", "--raw"] + list(args), env=self.env,
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            return None
+        return json.loads(result.stdout)
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(WaitSeconds)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+class Vnc:
+    """The few messages of the remote framebuffer protocol that send pointer and key events."""
+
+    def __init__(self, path):
+        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.socket.connect(path)
+        version = self.receive(12)
+        if not version.startswith(b"RFB 003."):
+            raise RuntimeError(f"not a VNC server: {version!r}")
+        self.socket.sendall(b"RFB 003.008\n")
+        count = self.receive(1)[0]
+        if 1 not in self.receive(count):
+            raise RuntimeError("the VNC server asks for authentication")
+        self.socket.sendall(b"\x01")
+        if struct.unpack(">I", self.receive(4))[0] != 0:
+            raise RuntimeError("the VNC server refused the connection")
+        self.socket.sendall(b"\x01")  # shared
+        self.receive(4 + 16)  # framebuffer size and pixel format
+        self.receive(struct.unpack(">I", self.receive(4))[0])  # desktop name
+        # Nothing is asked of the server; drain whatever it sends anyway.
+        threading.Thread(target=self.drain, daemon=True).start()
+
+    def receive(self, size):
+        data = b""
+        while len(data) < size:
+            chunk = self.socket.recv(size - len(data))
+            if not chunk:
+                raise RuntimeError("the VNC server closed the connection")
+            data += chunk
+        return data
+
+    def drain(self):
+        try:
+            while self.socket.recv(4096):
+                pass
+        except OSError:
+            pass
+
+    def key(self, keysym, down):
+        self.socket.sendall(struct.pack(">BBxxI", 4, int(down), keysym))
+
+    def type(self, keysym, *held):
+        for k in held:
+            self.key(k, True)
+        self.key(keysym, True)
+        self.key(keysym, False)
+        for k in reversed(held):
+            self.key(k, False)
+
+    def pointer(self, x, y, buttons=0):
+        self.socket.sendall(struct.pack(">BBHH", 5, buttons, x, y))
+
+
+class Checks:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, ok, what):
+        print(("ok: " if ok else "FAIL: ") + what, flush=True)
+        if ok:
+            self.passed += 1
+        else:
+            self.failed += 1
+
+
+def run(program, checks):
+    """The scenario, the same on both platforms; the platform's extras where it has them."""
+    x11 = isinstance(program, X11)
+
+    def expect_pixel(x, y, want, what):
+        got = None
+
+        def shows():
+            nonlocal got
+            got = program.pixel(x, y)
+            return got == want
+
+        retry(shows)
+        checks.check(got == want, f"{what}: ({x},{y}) is {want}" + ("" if got == want else f", not {got}"))
+
+    def expect_caption(want):
+        got = retry(lambda: program.caption() == want) and want or program.caption()
+        checks.check(got == want, f"caption is '{want}'" + ("" if got == want else f", not '{got}'"))
+
+    def first_paint_done():
+        colour = program.pixel(300, 200)
+        return colour not in ("000000", "none") and program.pixel(0, 377) == colour \
+            and program.pixel(481, 0) == colour
+
+    checks.check((program.width, program.height) == (482, 378),
+                 f"client area is 482 x 378 ({program.width} x {program.height})")
+    expect_caption("Form1")
+    if x11:
+        checks.check(retry(program.has_icon), "the window has an icon")
+    checks.check(retry(first_paint_done), "blank at start")
+    background = program.pixel(300, 200)
+
+    # Button1 with the pointer: the grey map, exact, with white markers on the three sources.
+    program.press(85, 28)
+    expect_pixel(0, 0, "BABABA", "grey map")
+    expect_pixel(481, 377, "E7E7E7", "grey map")
+    expect_pixel(101, 100, "000000", "grey map")
+    for x, y in ((100, 100), (270, 200), (100, 300)):
+        expect_pixel(x, y, "FFFFFF", "grey marker")
+    expect_pixel(300, 200, "000000", "no marker for slot 4")
+    # The buttons stay above the map, which does not show through their rounded corners.
+    expect_pixel(48, 16, background, "first button's corner")
+    expect_pixel(218, 40, background, "second button's corner")
+    expect_caption("Form1")
+
+    # The pointer click gave Button1 the focus; Tab moves it to Button2, Enter clicks it.
+    program.key("Tab")
+    program.key("Return")
+    expect_pixel(196, 100, "FF0000", "threshold map")
+    expect_pixel(197, 100, "000000", "threshold map")
+    expect_pixel(100, 300, "FFFF00", "threshold marker")
+    expect_caption("Form1")
+
+    # A digit chooses a slot; a press on the area moves it and redraws the threshold map.
+    program.key("2")
+    expect_caption("2")
+    program.press(300, 50)
+    expect_pixel(300, 50, "FFFF00", "moved source 2 marked")
+    expect_pixel(100, 100, "FFFF00", "source 1 still marked")
+    checks.check(program.pixel(270, 200) != "FFFF00", "old place of source 2 unmarked")
+
+    # The keypad's digits choose nothing, with Num Lock on (KP_3) or off (KP_Next). Events reach
+    # the program in the order sent, so once the press after the keys has drawn, the keys have
+    # been handled.
+    program.key("KP_3")
+    program.key("KP_Next")
+    program.key("0")
+    program.press(320, 60)
+    expect_pixel(320, 60, "FFFF00", "source 2 moved again")
+    expect_pixel(100, 300, "FFFF00", "the keypad left source 3 where it was")
+    expect_caption("2")
+
+    # Shift+3 types '#' but is the digit key 3; a right press moves like a left one.
+    program.key("3", shift=True)
+    expect_caption("3")
+    program.press(150, 250, Right)
+    expect_pixel(150, 250, "FFFF00", "moved source 3 marked")
+
+    if x11:
+        # On an AZERTY keyboard the number row types '&' unshifted: it is still the digit key 1.
+        program.set_layout("fr")
+        program.key("ampersand")
+        expect_caption("1")
+        program.set_layout("us")
+        program.key("0")
+        expect_caption("1")
+
+    # Tab moves the focus back to Button1; the keypad's Enter clicks it.
+    program.key("Tab")
+    program.key("KP_Enter")
+    expect_pixel(150, 250, "FFFFFF", "keypad Enter drew the grey map")
+    expect_pixel(320, 60, "FFFFFF", "grey marker of moved source 2")
+
+    # A double-click moves the source (twice, to the same place).
+    program.key("1")
+    expect_caption("1")
+    program.double_click(60, 200)
+    expect_pixel(60, 200, "FFFFFF", "double-click moved source 1")
+    checks.check(program.pixel(100, 100) != "FFFFFF", "old place of source 1 unmarked")
+
+    # While a left press made on the area is held, a right press outside the window still
+    # reaches the area: the source moves outside and its marker is clipped away.
+    program.key("3")
+    expect_caption("3")
+    program.hold_left(10, 300)
+    expect_pixel(10, 300, "FFFFFF", "left press moved source 3")
+    program.right_click_outside_then_release()
+    checks.check(retry(lambda: program.pixel(10, 300) not in ("FFFFFF", "none")),
+                 "a right press outside while the left is held moved source 3 out of the area")
+    checks.check(program.process.poll() is None, "the program is still running")
+
+    # Hidden and shown again, the window still shows the map.
+    corner = program.pixel(0, 0)
+    far_corner = program.pixel(481, 377)
+    program.hide_and_show()
+    expect_pixel(60, 200, "FFFFFF", "map kept over hiding and showing")
+    expect_pixel(0, 0, corner, "map kept over hiding and showing")
+
+    # A new size clears the area to the background until the next map covers it.
+    program.resize(600, 450)
+    checks.check((program.width, program.height) == (600, 450),
+                 f"resized to 600 x 450 ({program.width} x {program.height})")
+    expect_pixel(0, 0, background, "cleared after resize")
+    expect_pixel(599, 449, background, "cleared after resize")
+    expect_pixel(60, 200, background, "cleared after resize")
+    program.press(85, 28)
+    expect_pixel(0, 0, corner, "grey map after resize")
+    expect_pixel(481, 377, far_corner, "grey map after resize")
+    checks.check(retry(lambda: program.pixel(599, 449) not in (background, "none")),
+                 "the new part of the area is drawn")
+
+    # Closing the window as a window manager or the compositor does ends the program with 0.
+    program.close()
+    try:
+        status = program.process.wait(WaitSeconds)
+    except subprocess.TimeoutExpired:
+        status = "still running"
+    checks.check(status == 0, f"closing the window exits with status 0 ({status})")
+
+
+def main():
+    arguments = sys.argv[1:]
+    if len(arguments) < 2 or arguments[0] not in ("x11", "wayland") \
+            or (arguments[0] == "x11" and len(arguments) != 4):
+        print(__doc__)
+        return 2
+    checks = Checks()
+    program = None
+    try:
+        if arguments[0] == "x11":
+            program = X11(*arguments[1:])
+        else:
+            program = Wayland(os.path.abspath(arguments[1]), arguments[2:])
+        run(program, checks)
+    except RuntimeError as error:
+        checks.check(False, str(error))
+    finally:
+        if program:
+            if checks.failed:
+                print("--- fieldmap output:\n" + program.output())
+            program.stop()
+    print(f"{checks.passed} passed, {checks.failed} failed")
+    return 0 if checks.failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
