@@ -4,7 +4,9 @@
 //   literal - FieldLevel called for every pixel, the defining steps one pixel at a time;
 //   limit   - PlainColumnLevels, the inexact vectorised double-precision sum of 1e6 / s;
 //   rested  - exact again, after a rest of 20 ms before each render, as before a person's click:
-//             caches and the other core have gone cold or busy meanwhile.
+//             caches and the other core have gone cold or busy meanwhile;
+//   through_surface, levels_alone - the render onto a surface that keeps nothing, and the same
+//             levels without a surface: what the surface's virtual calls cost.
 // After the table, prints for each size the ratios of the median times of this run.
 #include "field/column_levels.h"
 #include "field/field.h"
@@ -61,6 +63,52 @@ void Limit(benchmark::State &state, TPaintBox &box)
         RenderFieldMapWith(GreyMap, box.Canvas(), PlainColumnLevels);
 }
 
+// A surface that lends one part's memory and keeps nothing: a render onto it is the levels and
+// the virtual calls, two per part of a column.
+class DiscardingSurface final : public DrawingSurface
+{
+public:
+    DiscardingSurface(int32_t width, int32_t height) : width(width), height(height) { }
+    int32_t Width() override { return width; }
+    int32_t Height() override { return height; }
+    void SetPixel(int32_t, int32_t, Color) override { }
+    void SetLevels(int32_t, int32_t, int32_t, int32_t, const uint8_t *levels) override
+    {
+        benchmark::DoNotOptimize(levels[0]);
+    }
+    uint8_t *LevelStorage(int32_t, int32_t, int32_t) override { return part; }
+
+private:
+    int32_t width;
+    int32_t height;
+    uint8_t part[ColumnPart];
+};
+
+// The render onto a surface that keeps nothing, and the same levels computed in the same parts
+// without a surface: the difference is what the virtual interface costs.
+void ThroughSurface(benchmark::State &state, TPaintBox &box)
+{
+    DiscardingSurface surface(box.width(), box.height());
+    for (auto _ : state)
+        RenderFieldMap(GreyMap, surface);
+}
+
+void LevelsAlone(benchmark::State &state, TPaintBox &box)
+{
+    uint8_t part[ColumnPart];
+    const int32_t width = box.width();
+    const int32_t height = box.height();
+    for (auto _ : state) {
+        for (int32_t x = 0; x < width; ++x) {
+            for (int32_t y0 = 0, count = 0; y0 < height; y0 += count) {
+                count = std::min(ColumnPart, height - y0);
+                ColumnLevels(x, y0, count, part);
+                benchmark::DoNotOptimize(part[0]);
+            }
+        }
+    }
+}
+
 // Shows the usual table and keeps the median time of each benchmark.
 class MedianReporter : public benchmark::ConsoleReporter
 {
@@ -104,9 +152,10 @@ int main(int argc, char *argv[])
         auto *box = new TPaintBox;
         box->resize(size[0], size[1]);
         boxes[{ size[0], size[1] }] = box;
-        for (const auto &[name, function] :
-            { std::pair { "exact", &Exact }, std::pair { "literal", &Literal },
-                std::pair { "limit", &Limit }, std::pair { "rested", &Rested } }) {
+        for (const auto &[name, function] : { std::pair { "exact", &Exact },
+                 std::pair { "literal", &Literal }, std::pair { "limit", &Limit },
+                 std::pair { "rested", &Rested }, std::pair { "through_surface", &ThroughSurface },
+                 std::pair { "levels_alone", &LevelsAlone } }) {
             auto *benchmark =
                 benchmark::RegisterBenchmark(Label(name, size).c_str(), function, std::ref(*box))
                     ->Unit(benchmark::kMillisecond)
