@@ -2,6 +2,8 @@
 
 #include "render/render.h"
 
+#include "testing/named_case.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -18,13 +20,10 @@ QStringList Arguments(const std::vector<const char *> &given)
     return arguments;
 }
 
-struct ActionCase
+struct ActionCase : NamedCase<ActionCase>
 {
-    const char *name;
     std::vector<const char *> arguments;
     CommandAction action;
-
-    friend void PrintTo(const ActionCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Actions : public ::testing::TestWithParam<ActionCase>
@@ -54,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, Actions,
         ActionCase { "Export", { "--export", "map.png" }, CommandAction::Export },
         ActionCase { "ExportWithQtOption", { "-platform", "xcb", "--export=map.png" },
             CommandAction::Export }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(ExportCommandLine, DefaultsToTheGreyMapOfTheStartArea)
 {
@@ -88,14 +87,11 @@ TEST(ExportCommandLine, TakesMapSizeAndSourcesToTheirLimits)
     EXPECT_EQ(line.sources[2].y, 4);
 }
 
-struct ErrorCase
+struct ErrorCase : NamedCase<ErrorCase>
 {
-    const char *name;
     std::vector<const char *> arguments;
     // What the one-line message must quote: the argument that is wrong.
     const char *names;
-
-    friend void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class UsageErrors : public ::testing::TestWithParam<ErrorCase>
@@ -142,6 +138,6 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, UsageErrors,
             "CoordinateNotANumber", { "--export", "a.png", "--source", "1=1.5,2" }, "'1.5'" },
         ErrorCase { "CoordinateMissing", { "--export", "a.png", "--source", "1=2," }, "''" },
         ErrorCase { "PlacementWithoutComma", { "--export", "a.png", "--source", "1=2" }, "1=2" }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "field/extended.h"
 #include "field/field.h"
+#include "field/test_maps.h"
 
 #include <gtest/gtest.h>
 
@@ -62,25 +63,7 @@ uint8_t LiteralLevel(int32_t x, int32_t y)
     return static_cast<uint8_t>(std::nearbyint(sum));
 }
 
-struct Configuration
-{
-    std::string name;
-    int32_t width;
-    int32_t height;
-    int32_t x[4]; // slots 1 to 3
-    int32_t y[4];
-};
-
-void Apply(const Configuration &c)
-{
-    ResetSources();
-    for (int k = 1; k <= 3; ++k) {
-        SourceX[k] = c.x[k];
-        SourceY[k] = c.y[k];
-    }
-}
-
-std::vector<uint8_t> LiteralMap(const Configuration &c)
+std::vector<uint8_t> LiteralMap(const TestMap &c)
 {
     std::vector<uint8_t> map;
     map.reserve(static_cast<size_t>(c.width) * c.height);
@@ -92,7 +75,7 @@ std::vector<uint8_t> LiteralMap(const Configuration &c)
 
 // The map by a kernel, a column at a time in uneven parts, so that parts start anywhere.
 std::vector<uint8_t> KernelMap(
-    const Configuration &c, LevelKernel kernel, double margin, double slack = RunSlack)
+    const TestMap &c, LevelKernel kernel, double margin, double slack = RunSlack)
 {
     std::vector<uint8_t> map(static_cast<size_t>(c.width) * c.height);
     for (int32_t x = 0; x < c.width; ++x) {
@@ -114,50 +97,35 @@ size_t Differences(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
     return differing;
 }
 
-std::vector<Configuration> RandomConfigurations()
+std::vector<TestMap> RandomTestMaps()
 {
     const uint32_t seed = 20261215;
     std::mt19937 random(seed);
     std::uniform_int_distribution<int32_t> position(-500, 1500);
     std::uniform_int_distribution<int32_t> width(1, 800);
     std::uniform_int_distribution<int32_t> height(1, 600);
-    std::vector<Configuration> configurations;
+    std::vector<TestMap> maps;
     for (int i = 0; i < 12; ++i) {
-        Configuration c { "seed" + std::to_string(seed) + "_" + std::to_string(i), width(random),
+        TestMap c { "seed" + std::to_string(seed) + "_" + std::to_string(i), width(random),
             height(random), {}, {} };
         for (int k = 1; k <= 3; ++k) {
             c.x[k] = position(random);
             c.y[k] = position(random);
         }
-        configurations.push_back(c);
+        maps.push_back(c);
     }
-    return configurations;
+    return maps;
 }
 
-// Sources sharing a point or on lattice offsets, where many sums land exactly on k + 0.5: with
-// three sources on one point, 3e6 / s = k + 0.5 wherever s = 6e6 / (2k + 1).
-std::vector<Configuration> TieRichConfigurations()
+std::vector<TestMap> AllTestMaps()
 {
-    return {
-        { "ThreeOnOnePoint", 800, 600, { 0, 400, 400, 400 }, { 0, 300, 300, 300 } },
-        { "ThreeOnOneCorner", 640, 480, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
-        { "TwoOnOnePoint", 700, 500, { 0, 200, 200, 500 }, { 0, 200, 200, 200 } },
-        { "Lattice100", 600, 600, { 0, 100, 300, 500 }, { 0, 100, 300, 100 } },
-        { "Lattice250", 800, 600, { 0, 0, 500, 250 }, { 0, 0, 0, 250 } },
-        { "OutsideOnOnePoint", 500, 400, { 0, -300, -300, -300 }, { 0, -200, -200, -200 } },
-    };
-}
-
-std::vector<Configuration> AllConfigurations()
-{
-    std::vector<Configuration> all { { "BuiltIn", 482, 378, { 0, 100, 270, 100 },
-        { 0, 100, 200, 300 } } };
-    for (const auto &group : { RandomConfigurations(), TieRichConfigurations() })
+    std::vector<TestMap> all { BuiltInMap };
+    for (const auto &group : { RandomTestMaps(), TieRichMaps() })
         all.insert(all.end(), group.begin(), group.end());
     return all;
 }
 
-class ColumnLevelsTest : public ::testing::TestWithParam<Configuration>
+class ColumnLevelsTest : public ::testing::TestWithParam<TestMap>
 {
 protected:
     void TearDown() override { ResetSources(); }
@@ -166,8 +134,8 @@ protected:
 // Every kernel this processor can run gives the literal levels on every pixel.
 TEST_P(ColumnLevelsTest, EqualsTheLiteralStepsOnEveryKernel)
 {
-    const Configuration &c = GetParam();
-    Apply(c);
+    const TestMap &c = GetParam();
+    c.Apply();
     const std::vector<uint8_t> expected = LiteralMap(c);
     for (LevelKernel kernel : AvailableLevelKernels()) {
         EXPECT_EQ(Differences(KernelMap(c, kernel, LevelMargin), expected), 0u)
@@ -186,8 +154,7 @@ TEST_P(ColumnLevelsTest, EqualsTheLiteralStepsOnEveryKernel)
     EXPECT_EQ(Differences(byColumnLevels, expected), 0u) << "ColumnLevels";
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, ColumnLevelsTest, ::testing::ValuesIn(AllConfigurations()),
-    [](const auto &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Maps, ColumnLevelsTest, ::testing::ValuesIn(AllTestMaps()), CaseName());
 
 // Without the margin, the plain estimate is wrong on the tie-rich maps: the margin is what makes
 // the kernels exact, and the comparison above would see its absence.
@@ -195,8 +162,8 @@ TEST(ColumnLevelsMargin, ZeroMarginGivesWrongLevels)
 {
     for (LevelKernel kernel : AvailableLevelKernels()) {
         size_t differing = 0;
-        for (const Configuration &c : TieRichConfigurations()) {
-            Apply(c);
+        for (const TestMap &c : TieRichMaps()) {
+            c.Apply();
             differing += Differences(KernelMap(c, kernel, 0.0), LiteralMap(c));
         }
         EXPECT_GT(differing, 0u) << LevelKernelName(kernel);
@@ -213,8 +180,8 @@ TEST(ColumnLevelsMargin, NarrowedRunBoundsGiveWrongLevels)
 {
     for (LevelKernel kernel : AvailableLevelKernels()) {
         size_t differing = 0;
-        for (const Configuration &c : AllConfigurations()) {
-            Apply(c);
+        for (const TestMap &c : AllTestMaps()) {
+            c.Apply();
             differing += Differences(KernelMap(c, kernel, LevelMargin, -1e-6), LiteralMap(c));
         }
         EXPECT_GT(differing, 0u) << LevelKernelName(kernel);

@@ -1,6 +1,9 @@
 #include "field/extended.h"
 
 #include "field/field.h"
+#include "field/test_maps.h"
+
+#include "testing/named_case.h"
 
 #include <gtest/gtest.h>
 
@@ -27,41 +30,33 @@ template <typename Level> uint64_t MapChecksum(int32_t width, int32_t height, Le
     return hash;
 }
 
-struct MapCase
+// A map and the checksum of FieldLevel's map there, from the long double steps on x86-64.
+struct MapCase : NamedCase<MapCase>
 {
-    const char *name;
-    int32_t width;
-    int32_t height;
-    int32_t x[4]; // slots 1 to 3
-    int32_t y[4];
-    uint64_t checksum; // of FieldLevel's map, from the long double steps on x86-64
-
-    friend void PrintTo(const MapCase &c, std::ostream *os) { *os << c.name; }
+    TestMap map;
+    uint64_t checksum = 0;
 };
+
+MapCase WithChecksum(const TestMap &map, uint64_t checksum)
+{
+    return { { map.name }, map, checksum };
+}
 
 // The built-in sources, and sources on one point or on lattice offsets, where many sums land on
 // or next to k + 0.5 and the last place of every step matters.
 const MapCase Maps[] = {
-    { "BuiltIn", 482, 378, { 0, 100, 270, 100 }, { 0, 100, 200, 300 }, 0xa1627c42031f0f3f },
-    { "ThreeOnOnePoint", 800, 600, { 0, 400, 400, 400 }, { 0, 300, 300, 300 }, 0xe5197406cf985a88 },
-    { "TwoOnOnePoint", 700, 500, { 0, 200, 200, 500 }, { 0, 200, 200, 200 }, 0xf92928b9df8d2835 },
-    { "Lattice100", 600, 600, { 0, 100, 300, 500 }, { 0, 100, 300, 100 }, 0x8eb68cf1676613d6 },
-    { "FarAndNear", 300, 200, { 0, -40000, 32767, 150 }, { 0, 40000, -32768, 100 },
-        0xf42c4be0723769b5 },
+    WithChecksum(BuiltInMap, 0xa1627c42031f0f3f),
+    WithChecksum(TestMapNamed("ThreeOnOnePoint"), 0xe5197406cf985a88),
+    WithChecksum(TestMapNamed("TwoOnOnePoint"), 0xf92928b9df8d2835),
+    WithChecksum(TestMapNamed("Lattice100"), 0x8eb68cf1676613d6),
+    WithChecksum({ "FarAndNear", 300, 200, { 0, -40000, 32767, 150 }, { 0, 40000, -32768, 100 } },
+        0xf42c4be0723769b5),
 };
 
 class WholeMaps : public ::testing::TestWithParam<MapCase>
 {
 protected:
-    void SetUp() override
-    {
-        const MapCase &c = GetParam();
-        ResetSources();
-        for (int k = 1; k <= 3; ++k) {
-            SourceX[k] = c.x[k];
-            SourceY[k] = c.y[k];
-        }
-    }
+    void SetUp() override { GetParam().map.Apply(); }
     void TearDown() override { ResetSources(); }
 };
 
@@ -70,14 +65,14 @@ protected:
 TEST_P(WholeMaps, MatchTheLongDoubleLevels)
 {
     const MapCase &c = GetParam();
-    const uint64_t checksum = MapChecksum(c.width, c.height, FieldLevel);
+    const uint64_t checksum = MapChecksum(c.map.width, c.map.height, FieldLevel);
     EXPECT_EQ(checksum, c.checksum);
 }
 
 #if FIELDMAP_HAS_X87_EXTENDED
 TEST_P(WholeMaps, SoftwareStepsGiveTheHardwareMap)
 {
-    const MapCase &c = GetParam();
+    const TestMap &c = GetParam().map;
     for (int32_t x = 0; x < c.width; ++x) {
         for (int32_t y = 0; y < c.height; ++y) {
             ASSERT_EQ(
@@ -88,8 +83,7 @@ TEST_P(WholeMaps, SoftwareStepsGiveTheHardwareMap)
 }
 #endif
 
-INSTANTIATE_TEST_SUITE_P(Checksums, WholeMaps, ::testing::ValuesIn(Maps),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Checksums, WholeMaps, ::testing::ValuesIn(Maps), CaseName());
 
 // Hand-worked results of the software steps, independent of any long double.
 TEST(SoftwareExtended, KnownResults)

@@ -1,5 +1,7 @@
 #include "field/field.h"
 
+#include "testing/named_case.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,14 +18,11 @@ protected:
     void TearDown() override { ResetSources(); }
 };
 
-struct LevelCase
+struct LevelCase : NamedCase<LevelCase>
 {
-    const char *name;
     int32_t x;
     int32_t y;
     int level;
-
-    friend void PrintTo(const LevelCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class KnownLevels : public FieldTest, public ::testing::WithParamInterface<LevelCase>
@@ -47,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(BuiltInSources, KnownLevels,
         LevelCase { "AboveThreshold", 196, 100, 193 }, LevelCase { "AtThreshold", 197, 100, 192 },
         LevelCase { "Source4PixelNearSource2", 300, 200, 255 },
         LevelCase { "Source5PixelNearSource1", 150, 120, 255 }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 // The extended-precision steps leave these just below the round values that plain double
 // arithmetic gives.
@@ -155,15 +154,12 @@ TEST_F(FieldTest, TwoSourcesOnOnePixelContributeTwice)
     }
 }
 
-struct FarCase
+struct FarCase : NamedCase<FarCase>
 {
-    const char *name;
     int32_t sourceX;
     int32_t sourceY;
     int32_t pixelX;
     int32_t pixelY;
-
-    friend void PrintTo(const FarCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class FarSources : public FieldTest, public ::testing::WithParamInterface<FarCase>
@@ -198,6 +194,6 @@ INSTANTIATE_TEST_SUITE_P(Extremes, FarSources,
             std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
             std::numeric_limits<int32_t>::max() },
         FarCase { "Int32MinToZero", std::numeric_limits<int32_t>::min(), 0, 0, 0 }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace

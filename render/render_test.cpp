@@ -3,6 +3,8 @@
 #include "field/field.h"
 #include "render/memory_surface.h"
 
+#include "testing/named_case.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -215,13 +217,10 @@ TEST_F(RenderTest, LargeMapsGiveTheSameWritesInOrder)
     }
 }
 
-struct EmptyCase
+struct EmptyCase : NamedCase<EmptyCase>
 {
-    const char *name;
     int32_t width;
     int32_t height;
-
-    friend void PrintTo(const EmptyCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class EmptySurfaces : public RenderTest, public ::testing::WithParamInterface<EmptyCase>
@@ -244,17 +243,14 @@ TEST_P(EmptySurfaces, GetOnlyTheMarkersAndTheMode)
 INSTANTIATE_TEST_SUITE_P(Sizes, EmptySurfaces,
     ::testing::Values(EmptyCase { "ZeroWidth", 0, 378 }, EmptyCase { "ZeroHeight", 482, 0 },
         EmptyCase { "ZeroBoth", 0, 0 }, EmptyCase { "NegativeWidth", -3, 378 }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
-struct PixelCase
+struct PixelCase : NamedCase<PixelCase>
 {
-    const char *name;
     int32_t mode;
     int32_t x;
     int32_t y;
     Color color;
-
-    friend void PrintTo(const PixelCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class KnownPixels : public RenderTest, public ::testing::WithParamInterface<PixelCase>
@@ -290,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(BuiltInSources, KnownPixels,
         PixelCase { "ThresholdMarker2", ThresholdMap, 270, 200, Yellow },
         PixelCase { "ThresholdMarker3", ThresholdMap, 100, 300, Yellow },
         PixelCase { "ThresholdNoMarkerSlot4", ThresholdMap, 300, 200, Red }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 // Every pixel of the area is written, so nothing of the previous content survives, and the two
 // styles agree: red exactly where the grey map is darker than grey(63), i.e. level above 192.
