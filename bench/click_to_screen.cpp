@@ -1,8 +1,8 @@
 // The whole path from a click to the picture on the screen, measured from outside as a person
-// sees it: starts its own Xvfb (3840x2160, through scripts/private-x-server.sh), the real program, and present_floor (a plain Qt
-// widget that only paints a picture made beforehand). For each window size it clicks, with
-// XTest, and times until the last column and the source markers of the new map are on the X
-// server's screen, read back with XGetImage. The floor is present_floor's time for the same
+// sees it: starts its own Xvfb (3840x2160, through scripts/private-x-server.sh), the real
+// program, and present_floor (a plain Qt widget that only paints a picture made beforehand).
+// For each window size it clicks, with XTest, and times until the last column and the source
+// markers of the new map are on the X server's screen, read back with XGetImage. The floor is present_floor's time for the same
 // click plus the exact levels of that size computed in this process, on one thread or on two,
 // whichever is faster; they are all measured in turns. Prints medians.
 //

@@ -1,6 +1,6 @@
 // The program's start as a person sees it: from the exec to its first frame on the screen of an
-// X server (its own Xvfb, through scripts/private-x-server.sh), beside a plain Qt widget program showing an empty window of the same
-// size (empty_window). Each run starts one program, waits until the bottom-right pixel of its
+// X server (its own Xvfb, through scripts/private-x-server.sh), beside a plain Qt widget program
+// showing an empty window of the same size (empty_window). Each run starts one program, waits until the bottom-right pixel of its
 // window is painted (the server's root is black, and a Qt window is drawn and sent in one
 // piece), stops it and lets the machine settle; the programs take turns, each run starting
 // with the next one, so that a slow spell of the machine falls on all alike. Prints medians and

@@ -309,8 +309,8 @@ class Session:
 
     def spawn(self, command, log, **extra_env):
         process = subprocess.Popen(
-            self.as_user + ["env", "-i"] + [f"{k}={v}" for k, v in {**self.env, **extra_env}.items()]
-            + command,
+            self.as_user + ["env", "-i"]
+            + [f"{k}={v}" for k, v in {**self.env, **extra_env}.items()] + command,
             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, cwd=self.scratch)
         self.processes.append(process)
         return process
@@ -327,7 +327,8 @@ class Session:
 
         def compositor_answers():
             sockets = glob.glob(os.path.join(self.scratch, "sway-ipc.*.sock"))
-            displays = [os.path.basename(p) for p in glob.glob(os.path.join(self.scratch, "wayland-*"))
+            displays = [os.path.basename(p)
+                        for p in glob.glob(os.path.join(self.scratch, "wayland-*"))
                         if not p.endswith(".lock")]
             if not sockets or not displays:
                 return False
@@ -449,11 +450,13 @@ def run(program, checks):
             return got == want
 
         retry(shows)
-        checks.check(got == want, f"{what}: ({x},{y}) is {want}" + ("" if got == want else f", not {got}"))
+        checks.check(got == want,
+                     f"{what}: ({x},{y}) is {want}" + ("" if got == want else f", not {got}"))
 
     def expect_caption(want):
         got = retry(lambda: program.caption() == want) and want or program.caption()
-        checks.check(got == want, f"caption is '{want}'" + ("" if got == want else f", not '{got}'"))
+        checks.check(got == want,
+                     f"caption is '{want}'" + ("" if got == want else f", not '{got}'"))
 
     def first_paint_done():
         colour = program.pixel(300, 200)
