@@ -191,8 +191,7 @@ long WholeMapDifferences(
 }
 
 // Time of the exact levels of every pixel of a width x height area, on one thread or on two
-// (half the columns each, the second thread started within the time, as a render starts its
-// own).
+// (half the columns each, the second thread started within the time).
 double LevelsTime(int width, int height, bool twoThreads)
 {
     std::vector<uint8_t> levels(static_cast<size_t>(width) * height);

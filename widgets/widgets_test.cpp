@@ -21,8 +21,8 @@ namespace {
 // picture (which lands every write held so far).
 struct CanvasStep
 {
-    // Column writes a part of a column from memory of its own, MadeInSpace one made where the
-    // canvas lends memory for it (ColumnSpace).
+    // Column writes a part of a column as levels from memory of its own, MadeInSpace one made
+    // where the canvas lends memory for it (LevelStorage).
     enum Kind { Pixel, Column, MadeInSpace, Look } kind;
     int32_t x = 0;
     int32_t y = 0;
