@@ -26,7 +26,10 @@ public:
 
     ClickHandler OnClick;
 
-    // Runs the click handling now and returns when the handler has returned.
+    // Runs the click handling (OnClick) now and returns when the handler has returned: the
+    // programmatic click, named as the window's rules name it. Unlike Qt's click(), it emits
+    // none of the pressed, released and clicked signals; every click of the button, however
+    // made, ends here.
     void Click();
 
 protected:
