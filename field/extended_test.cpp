@@ -46,9 +46,9 @@ MapCase WithChecksum(const TestMap &map, uint64_t checksum)
 // or next to k + 0.5 and the last place of every step matters.
 const MapCase Maps[] = {
     WithChecksum(BuiltInMap, 0xa1627c42031f0f3f),
-    WithChecksum(TestMapNamed("ThreeOnOnePoint"), 0xe5197406cf985a88),
-    WithChecksum(TestMapNamed("TwoOnOnePoint"), 0xf92928b9df8d2835),
-    WithChecksum(TestMapNamed("Lattice100"), 0x8eb68cf1676613d6),
+    WithChecksum(ThreeOnOnePointMap, 0xe5197406cf985a88),
+    WithChecksum(TwoOnOnePointMap, 0xf92928b9df8d2835),
+    WithChecksum(Lattice100Map, 0x8eb68cf1676613d6),
     WithChecksum({ "FarAndNear", 300, 200, { 0, -40000, 32767, 150 }, { 0, 40000, -32768, 100 } },
         0xf42c4be0723769b5),
 };

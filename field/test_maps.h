@@ -31,26 +31,21 @@ inline const TestMap BuiltInMap { "BuiltIn", 482, 378, { 0, 100, 270, 100 }, { 0
 // Sources sharing a point or on lattice offsets, where many sums land exactly on k + 0.5 and the
 // last place of every step matters: with three sources on one point, 3e6 / s = k + 0.5 wherever
 // s = 6e6 / (2k + 1). Every position lies within 2^15 of every pixel.
+inline const TestMap ThreeOnOnePointMap { "ThreeOnOnePoint", 800, 600, { 0, 400, 400, 400 },
+    { 0, 300, 300, 300 } };
+inline const TestMap TwoOnOnePointMap { "TwoOnOnePoint", 700, 500, { 0, 200, 200, 500 },
+    { 0, 200, 200, 200 } };
+inline const TestMap Lattice100Map { "Lattice100", 600, 600, { 0, 100, 300, 500 },
+    { 0, 100, 300, 100 } };
+
 inline std::vector<TestMap> TieRichMaps()
 {
     return {
-        { "ThreeOnOnePoint", 800, 600, { 0, 400, 400, 400 }, { 0, 300, 300, 300 } },
+        ThreeOnOnePointMap,
         { "ThreeOnOneCorner", 640, 480, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
-        { "TwoOnOnePoint", 700, 500, { 0, 200, 200, 500 }, { 0, 200, 200, 200 } },
-        { "Lattice100", 600, 600, { 0, 100, 300, 500 }, { 0, 100, 300, 100 } },
+        TwoOnOnePointMap,
+        Lattice100Map,
         { "Lattice250", 800, 600, { 0, 0, 500, 250 }, { 0, 0, 0, 250 } },
         { "OutsideOnOnePoint", 500, 400, { 0, -300, -300, -300 }, { 0, -200, -200, -200 } },
     };
-}
-
-// The shared map of that name. Requires: there is one.
-inline TestMap TestMapNamed(const std::string &name)
-{
-    std::vector<TestMap> maps = TieRichMaps();
-    maps.push_back(BuiltInMap);
-    for (const TestMap &map : maps)
-        if (map.name == name)
-            return map;
-    ADD_FAILURE() << "no test map named " << name;
-    return {};
 }

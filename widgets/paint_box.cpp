@@ -82,12 +82,17 @@ void TPaintBox::FitPicture()
     update();
 }
 
+void TPaintBox::PaintPart(QRect part, QImage &image, QPoint at)
+{
+    const ptrdiff_t stride = image.bytesPerLine() / ptrdiff_t { sizeof(QRgb) };
+    picture.Paint(part.x(), part.y(), part.width(), part.height(),
+        reinterpret_cast<uint32_t *>(image.bits()) + at.y() * stride + at.x(), stride);
+}
+
 QImage TPaintBox::Picture()
 {
     QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
-    picture.Paint(0, 0, picture.Width(), picture.Height(),
-        reinterpret_cast<uint32_t *>(image.bits()),
-        image.bytesPerLine() / ptrdiff_t { sizeof(QRgb) });
+    PaintPart(image.rect(), image, QPoint(0, 0));
     return image;
 }
 
@@ -136,15 +141,10 @@ void TPaintBox::paintEvent(QPaintEvent *event)
         // The colours go straight into the backing store where the part lies inside it, which
         // spares a copy of the whole picture; elsewhere through a converted copy of the part.
         if (target && target->rect().contains(part.translated(origin))) {
-            const ptrdiff_t stride = target->bytesPerLine() / ptrdiff_t { sizeof(QRgb) };
-            auto *to = reinterpret_cast<uint32_t *>(target->bits())
-                + (part.y() + origin.y()) * stride + part.x() + origin.x();
-            picture.Paint(part.x(), part.y(), part.width(), part.height(), to, stride);
+            PaintPart(part, *target, part.topLeft() + origin);
         } else {
             QImage copy(part.size(), QImage::Format_RGB32);
-            picture.Paint(part.x(), part.y(), part.width(), part.height(),
-                reinterpret_cast<uint32_t *>(copy.bits()),
-                copy.bytesPerLine() / ptrdiff_t { sizeof(QRgb) });
+            PaintPart(part, copy, QPoint(0, 0));
             painter.drawImage(part.topLeft(), copy);
         }
     }

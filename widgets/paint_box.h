@@ -83,6 +83,8 @@ private:
     bool IsOverBox(QPoint position) const;
     void FitPicture();
     void RequestRepaint();
+    // Writes the colours of the picture's part into a 32-bit image, its top-left pixel at at.
+    void PaintPart(QRect part, QImage &image, QPoint at);
 
     TAlign align = TAlign::None;
 
