@@ -78,6 +78,10 @@ QStringList ExportSuffixes()
 
 CommandLine ParseCommandLine(const QStringList &arguments)
 {
+    // The program's name alone, as a desktop starts it: the window, without setting up a parser
+    // on the way to it.
+    if (arguments.size() <= 1)
+        return CommandLine {};
     QCommandLineParser parser;
     // -export and --export alike, as Qt's own options take one dash or two.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

@@ -1,7 +1,6 @@
 #include "raster/level_picture.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 Palette PaletteOf(int32_t mode)
@@ -17,17 +16,22 @@ void LevelPicture::Reset(int32_t newWidth, int32_t newHeight, uint32_t backgroun
     newHeight = std::max(newHeight, 0);
     const ptrdiff_t newStride = (ptrdiff_t { newWidth } + 63) / 64 * 64;
     const size_t bytes = static_cast<size_t>(newStride) * static_cast<size_t>(newHeight);
-    std::unique_ptr<uint8_t[], Free> memory(
-        static_cast<uint8_t *>(std::aligned_alloc(64, std::max<size_t>(bytes, 64))));
-    if (!memory)
+    // Zeroed by calloc, which takes a large block as fresh pages from the system: a cleared
+    // picture shows its background without reading its levels (ConvertLevels), so those pages
+    // are first touched when something is drawn, not at each resize.
+    constexpr size_t CacheLine = 64;
+    std::unique_ptr<uint8_t[], Free> newMemory(
+        static_cast<uint8_t *>(std::calloc(bytes + CacheLine, 1)));
+    if (!newMemory)
         throw std::bad_alloc();
-    std::memset(memory.get(), 0, bytes);
-    levels = std::move(memory);
+    const auto address = reinterpret_cast<uintptr_t>(newMemory.get());
+    levels = newMemory.get() + (CacheLine - address % CacheLine) % CacheLine;
+    memory = std::move(newMemory);
     width = newWidth;
     height = newHeight;
     stride = newStride;
     pixelCount = int64_t { width } * height;
-    strip.Attach(levels.get(), stride, width, height);
+    strip.Attach(levels, stride, width, height);
     current = earlier = Palette::Plain(background);
     sweepEnd = pixelCount;
     overlay.clear();
@@ -118,7 +122,7 @@ void LevelPicture::Paint(
         return;
     strip.Flush();
     for (int32_t y = top; y < top + rows; ++y) {
-        const uint8_t *row = levels.get() + y * stride;
+        const uint8_t *row = levels + y * stride;
         uint32_t *out = to + (y - top) * toStride;
         // The pixels of this row that the sweep has reached are the columns before split.
         const int64_t reached = sweepEnd > y ? (sweepEnd - y + height - 1) / height : 0;

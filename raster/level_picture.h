@@ -81,8 +81,10 @@ private:
     int32_t width = 0;
     int32_t height = 0;
     int64_t pixelCount = 0;
-    // Levels row by row, a row every stride bytes; rows start on cache lines.
-    std::unique_ptr<uint8_t[], Free> levels;
+    // Levels row by row, a row every stride bytes, in memory that memory owns; rows start on
+    // cache lines.
+    std::unique_ptr<uint8_t[], Free> memory;
+    uint8_t *levels = nullptr;
     ptrdiff_t stride = 0;
     LevelStrip strip;
 

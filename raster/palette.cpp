@@ -1,5 +1,7 @@
 #include "raster/palette.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -45,6 +47,13 @@ std::optional<uint8_t> Palette::LevelOf(uint32_t colour) const
         return 0;
     if (colour == above && threshold < 255)
         return 255;
+    return std::nullopt;
+}
+
+std::optional<uint32_t> Palette::SoleColour() const
+{
+    if (kind == Kind::Threshold && (threshold == 255 || below == above))
+        return below;
     return std::nullopt;
 }
 
@@ -181,6 +190,12 @@ const char *ConvertKernelName(ConvertKernel kernel)
 
 void ConvertLevels(const Palette &palette, const uint8_t *levels, int32_t count, uint32_t *pixels)
 {
+    // A cleared picture shows one colour: its levels need not be read, nor even be in memory
+    // yet (LevelPicture::Reset).
+    if (const std::optional<uint32_t> colour = palette.SoleColour()) {
+        std::fill_n(pixels, count, *colour);
+        return;
+    }
     // Chosen once, through a plain function pointer (no ifunc resolver, which sanitizers'
     // start-up code cannot run).
     static const ConvertFunction best = FunctionOf(AvailableConvertKernels().back());

@@ -28,6 +28,9 @@ public:
     // A level that this palette shows in the colour, if any.
     std::optional<uint8_t> LevelOf(uint32_t colour) const;
 
+    // The colour of every level, where the palette shows only one.
+    std::optional<uint32_t> SoleColour() const;
+
     friend bool operator==(const Palette &, const Palette &) = default;
 
 private:
@@ -56,7 +59,8 @@ const std::vector<ConvertKernel> &AvailableConvertKernels();
 
 const char *ConvertKernelName(ConvertKernel kernel);
 
-// pixels[i] = palette.Colour(levels[i]) for 0 <= i < count, a vector of pixels at a time.
+// pixels[i] = palette.Colour(levels[i]) for 0 <= i < count, a vector of pixels at a time. A
+// palette of one colour fills the pixels without reading the levels.
 // Requires: count >= 0.
 void ConvertLevels(const Palette &palette, const uint8_t *levels, int32_t count, uint32_t *pixels);
 

@@ -24,6 +24,7 @@ const std::vector<NamedPalette> &Palettes()
         { "threshold 0", Palette::Threshold(0, PackedRgb(1, 2, 3), PackedRgb(4, 5, 6)) },
         { "threshold 254", Palette::Threshold(254, PackedRgb(9, 8, 7), PackedRgb(6, 5, 4)) },
         { "plain", Palette::Plain(PackedRgb(0xf0, 0xf0, 0xf0)) },
+        { "threshold of one colour", Palette::Threshold(7, PackedRgb(3, 3, 3), PackedRgb(3, 3, 3)) },
     };
     return palettes;
 }
@@ -86,6 +87,31 @@ TEST(PaletteTest, LevelOfFindsTheColoursShown)
     const Palette none = Palette::Threshold(255, PackedRgb(1, 1, 1), PackedRgb(2, 2, 2));
     EXPECT_FALSE(none.LevelOf(PackedRgb(2, 2, 2)));
     EXPECT_EQ(none.LevelOf(PackedRgb(1, 1, 1)), 0);
+}
+
+// A palette has a sole colour exactly where every level shows it, and ConvertLevels, which
+// fills with that colour without reading the levels, gives the same pixels as for any other.
+TEST(PaletteTest, SoleColourWhereEveryLevelShowsOne)
+{
+    std::vector<uint8_t> levels(256 + 9);
+    for (size_t i = 0; i < levels.size(); ++i)
+        levels[i] = static_cast<uint8_t>(i * 11);
+    for (const NamedPalette &named : Palettes()) {
+        std::vector<uint32_t> colours;
+        for (int level = 0; level < 256; ++level)
+            colours.push_back(named.palette.Colour(static_cast<uint8_t>(level)));
+        const bool one = std::all_of(
+            colours.begin(), colours.end(), [&](uint32_t c) { return c == colours.front(); });
+        EXPECT_EQ(named.palette.SoleColour(), one ? std::optional(colours.front()) : std::nullopt)
+            << named.name;
+
+        std::vector<uint32_t> pixels(levels.size() + 1, 0);
+        ConvertLevels(named.palette, levels.data(), static_cast<int32_t>(levels.size()),
+            pixels.data());
+        for (size_t i = 0; i < levels.size(); ++i)
+            ASSERT_EQ(pixels[i], named.palette.Colour(levels[i])) << named.name << ", pixel " << i;
+        EXPECT_EQ(pixels.back(), 0u) << named.name << ": written past the end";
+    }
 }
 
 } // namespace
