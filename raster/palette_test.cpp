@@ -24,7 +24,8 @@ const std::vector<NamedPalette> &Palettes()
         { "threshold 0", Palette::Threshold(0, PackedRgb(1, 2, 3), PackedRgb(4, 5, 6)) },
         { "threshold 254", Palette::Threshold(254, PackedRgb(9, 8, 7), PackedRgb(6, 5, 4)) },
         { "plain", Palette::Plain(PackedRgb(0xf0, 0xf0, 0xf0)) },
-        { "threshold of one colour", Palette::Threshold(7, PackedRgb(3, 3, 3), PackedRgb(3, 3, 3)) },
+        { "threshold of one colour",
+            Palette::Threshold(7, PackedRgb(3, 3, 3), PackedRgb(3, 3, 3)) },
     };
     return palettes;
 }
@@ -106,8 +107,8 @@ TEST(PaletteTest, SoleColourWhereEveryLevelShowsOne)
             << named.name;
 
         std::vector<uint32_t> pixels(levels.size() + 1, 0);
-        ConvertLevels(named.palette, levels.data(), static_cast<int32_t>(levels.size()),
-            pixels.data());
+        ConvertLevels(
+            named.palette, levels.data(), static_cast<int32_t>(levels.size()), pixels.data());
         for (size_t i = 0; i < levels.size(); ++i)
             ASSERT_EQ(pixels[i], named.palette.Colour(levels[i])) << named.name << ", pixel " << i;
         EXPECT_EQ(pixels.back(), 0u) << named.name << ": written past the end";
