@@ -13,7 +13,7 @@ test)
     packages+=(
         libgtest-dev libbenchmark-dev clang-format shellcheck pyflakes3 desktop-file-utils dpkg-dev
         file lintian appstream man-db
-        libx11-dev libxtst-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
+        libx11-dev libxtst-dev libxdamage-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
         python3 sway wayvnc grim qt6-wayland dbus at-spi2-core python3-pyatspi
     )
     # On x86-64 the program is also cross-built for 64-bit Arm against Debian's arm64 libraries
