@@ -1,18 +1,21 @@
 // The program's start as a person sees it: from the exec to its first frame on the screen of an
-// X server (its own Xvfb, through scripts/private-x-server.sh), beside a plain Qt widget program
-// showing an empty window of the same size (empty_window). Each run starts one program, waits
-// until the bottom-right pixel of its window is painted (the server's root is black, and a Qt
-// window is drawn and sent in one piece), stops it and lets the machine settle; the programs
-// take turns, each run starting with the next one, so that a slow spell of the machine falls on
-// all alike. Prints medians and their ratios to the empty window.
+// X server (its own Xvfb, through scripts/private-x-server.sh), beside two plain Qt widget
+// programs of the same window size: one showing an empty window (empty_window), the measure of
+// the target, and one showing the program's two captioned buttons (buttons_window), what Qt
+// itself takes for a first frame with text.
 //
-// The server tells when the window is mapped and each time something is drawn into it (the
-// DAMAGE extension); the pixel is read only then. Nothing polls the server while a program
-// starts: on a machine of two cores, a poll every fraction of a millisecond keeps the server
-// and a core busy, and slows a program the more, the more threads it starts.
+// Each run starts one program, waits until the bottom-right pixel of its window is painted (the
+// server's root is black, and a Qt window is drawn and sent in one piece), stops it and lets
+// the machine settle; the programs take turns, each run starting with the next one, so that a
+// slow spell of the machine falls on all alike. Prints medians and their ratios to the empty
+// window.
+//
+// The server tells when a window is mapped and each time something is drawn into it (the
+// DAMAGE extension), and the pixel is read only then: a poll every fraction of a millisecond
+// would keep the server and a core busy while the programs start.
 //
 // Usage: start_to_screen [RUNS [PROGRAM...]]   (15 runs each unless given)
-// Each PROGRAM given (another build of fieldmap, say) takes its turn beside the two, so that
+// Each PROGRAM given (another build of fieldmap, say) takes its turn beside the three, so that
 // builds can be compared in one session.
 #include "bench/x11_bench.h"
 
@@ -117,7 +120,7 @@ int main(int argc, char *argv[])
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
 
     std::vector<Program> programs = { { EMPTY_PROGRAM, "Empty", {} },
-        { FIELDMAP_PROGRAM, "Form1", {} } };
+        { BUTTONS_PROGRAM, "Buttons", {} }, { FIELDMAP_PROGRAM, "Form1", {} } };
     for (int i = 2; i < argc; ++i)
         programs.push_back({ argv[i], "Form1", {} });
     // One start of each first, untimed: the files they load come into the page cache.
