@@ -56,15 +56,6 @@ XEvent NextEvent(Display *display, Clock::time_point deadline, const std::string
     return event;
 }
 
-bool HasTitle(Display *display, Window window, const char *title)
-{
-    char *name = nullptr;
-    const bool same = XFetchName(display, window, &name) && name && std::string(name) == title;
-    if (name)
-        XFree(name);
-    return same;
-}
-
 bool ShowsAFrame(Display *display, Window window)
 {
     XWindowAttributes attributes;

@@ -125,6 +125,15 @@ void WaitFor(const char *what, const std::function<bool()> &check)
         Fail(std::string("timed out waiting for ") + what);
 }
 
+bool HasTitle(Display *display, Window window, const char *title)
+{
+    char *name = nullptr;
+    const bool same = XFetchName(display, window, &name) && name && std::string(name) == title;
+    if (name)
+        XFree(name);
+    return same;
+}
+
 Window MappedWindow(Display *display, const char *name, const std::vector<Window> &known)
 {
     Window found = 0;
@@ -132,16 +141,12 @@ Window MappedWindow(Display *display, const char *name, const std::vector<Window
     unsigned count = 0;
     XQueryTree(display, DefaultRootWindow(display), &root, &parent, &windows, &count);
     for (unsigned i = 0; i < count && !found; ++i) {
-        char *title = nullptr;
         XWindowAttributes attributes;
-        if (XFetchName(display, windows[i], &title) && title) {
-            if (std::string(title) == name
-                && std::find(known.begin(), known.end(), windows[i]) == known.end()
-                && XGetWindowAttributes(display, windows[i], &attributes)
-                && attributes.map_state == IsViewable)
-                found = windows[i];
-            XFree(title);
-        }
+        if (HasTitle(display, windows[i], name)
+            && std::find(known.begin(), known.end(), windows[i]) == known.end()
+            && XGetWindowAttributes(display, windows[i], &attributes)
+            && attributes.map_state == IsViewable)
+            found = windows[i];
     }
     if (windows)
         XFree(windows);

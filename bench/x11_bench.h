@@ -51,6 +51,9 @@ bool HoldsWithin(Clock::duration limit, const std::function<bool()> &check);
 // Waits until check() holds; fails after GiveUpAfter.
 void WaitFor(const char *what, const std::function<bool()> &check);
 
+// Whether the window's title (WM_NAME) is that one.
+bool HasTitle(Display *display, Window window, const char *title);
+
 // The top-level window of that title once it is mapped, or 0; one of those known does not count.
 Window MappedWindow(Display *display, const char *name, const std::vector<Window> &known = {});
 
