@@ -296,7 +296,7 @@ int main(int argc, char *argv[])
     }
 
     std::printf("level kernel: %s; %d runs a size\n",
-        LevelKernelName(AvailableLevelKernels().back()), runs);
+        InstructionSetName(AvailableInstructionSets().back()), runs);
     for (const auto &[width, height] : Sizes) {
         const Medians medians = MeasureSize(display, targets, width, height, runs);
         // The fastest exact levels, on one thread or on two, whichever was faster here.

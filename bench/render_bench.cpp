@@ -76,12 +76,12 @@ public:
     {
         benchmark::DoNotOptimize(levels[0]);
     }
-    uint8_t *LevelStorage(int32_t, int32_t, int32_t) override { return part; }
+    uint8_t *LendLevelMemory(int32_t, int32_t, int32_t) override { return part; }
 
 private:
     int32_t width;
     int32_t height;
-    uint8_t part[ColumnPart];
+    uint8_t part[LevelsPerPart];
 };
 
 // The render onto a surface that keeps nothing, and the same levels computed in the same parts
@@ -95,13 +95,13 @@ void ThroughSurface(benchmark::State &state, TPaintBox &box)
 
 void LevelsAlone(benchmark::State &state, TPaintBox &box)
 {
-    uint8_t part[ColumnPart];
+    uint8_t part[LevelsPerPart];
     const int32_t width = box.width();
     const int32_t height = box.height();
     for (auto _ : state) {
         for (int32_t x = 0; x < width; ++x) {
             for (int32_t y0 = 0, count = 0; y0 < height; y0 += count) {
-                count = std::min(ColumnPart, height - y0);
+                count = std::min(LevelsPerPart, height - y0);
                 ColumnLevels(x, y0, count, part);
                 benchmark::DoNotOptimize(part[0]);
             }
@@ -184,9 +184,10 @@ int main(int argc, char *argv[])
         if (exact > 0 && literal > 0)
             std::printf("ratio literal/exact %dx%d = %.1f\n", size[0], size[1], literal / exact);
     }
-    std::printf("level kernel: %s (available:", LevelKernelName(AvailableLevelKernels().back()));
-    for (LevelKernel kernel : AvailableLevelKernels())
-        std::printf(" %s", LevelKernelName(kernel));
+    std::printf(
+        "level kernel: %s (available:", InstructionSetName(AvailableInstructionSets().back()));
+    for (InstructionSet kernel : AvailableInstructionSets())
+        std::printf(" %s", InstructionSetName(kernel));
     std::printf(")\n");
     for (const auto &[size, box] : boxes)
         delete box;

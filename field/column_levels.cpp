@@ -235,13 +235,13 @@ template <typename V>
     }
 }
 
-void LevelsGeneric(
+void LevelsBaseline(
     double margin, double slack, int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 {
     Levels<Sse2Vectors>(margin, slack, x, y0, count, levels);
 }
 
-void PlainLevelsGeneric(int32_t x, int32_t y0, int32_t count, uint8_t *levels)
+void PlainLevelsBaseline(int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 {
     PlainLevels<Sse2Vectors>(x, y0, count, levels);
 }
@@ -271,20 +271,6 @@ void PlainLevelsGeneric(int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 }
 #endif
 
-std::vector<LevelKernel> DetectKernels()
-{
-    std::vector<LevelKernel> kernels { LevelKernel::Generic };
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
-        kernels.push_back(LevelKernel::Avx2);
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
-        && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq"))
-        kernels.push_back(LevelKernel::Avx512);
-#endif
-    return kernels;
-}
-
 // The exact and the plain loop of each kernel.
 struct KernelFunctions
 {
@@ -293,56 +279,37 @@ struct KernelFunctions
     void (*plain)(int32_t x, int32_t y0, int32_t count, uint8_t *levels);
 };
 
-KernelFunctions FunctionsOf(LevelKernel kernel)
+KernelFunctions FunctionsOf(InstructionSet set)
 {
-    switch (kernel) {
+    switch (set) {
 #if defined(__x86_64__)
-    case LevelKernel::Avx512:
+    case InstructionSet::Avx512:
         return { LevelsAvx512, PlainLevelsAvx512 };
-    case LevelKernel::Avx2:
+    case InstructionSet::Avx2:
         return { LevelsAvx2, PlainLevelsAvx2 };
 #endif
     default:
-        return { LevelsGeneric, PlainLevelsGeneric };
+        return { LevelsBaseline, PlainLevelsBaseline };
     }
 }
 
 const KernelFunctions &Best()
 {
-    static const KernelFunctions best = FunctionsOf(AvailableLevelKernels().back());
+    static const KernelFunctions best = FunctionsOf(AvailableInstructionSets().back());
     return best;
 }
 
 } // namespace
-
-const std::vector<LevelKernel> &AvailableLevelKernels()
-{
-    static const std::vector<LevelKernel> kernels = DetectKernels();
-    return kernels;
-}
-
-const char *LevelKernelName(LevelKernel kernel)
-{
-    switch (kernel) {
-    case LevelKernel::Avx512:
-        return "avx512";
-    case LevelKernel::Avx2:
-        return "avx2";
-    case LevelKernel::Generic:
-        break;
-    }
-    return "generic";
-}
 
 void ColumnLevels(int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 {
     Best().exact(LevelMargin, RunSlack, x, y0, count, levels);
 }
 
-void ColumnLevelsWith(LevelKernel kernel, double margin, double slack, int32_t x, int32_t y0,
+void ColumnLevelsWith(InstructionSet set, double margin, double slack, int32_t x, int32_t y0,
     int32_t count, uint8_t *levels)
 {
-    FunctionsOf(kernel).exact(margin, slack, x, y0, count, levels);
+    FunctionsOf(set).exact(margin, slack, x, y0, count, levels);
 }
 
 void PlainColumnLevels(int32_t x, int32_t y0, int32_t count, uint8_t *levels)

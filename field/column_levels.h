@@ -1,23 +1,15 @@
 #pragma once
 
+#include "cpu/instruction_sets.h"
+
 #include <cstdint>
-#include <vector>
 
 // Field levels of many pixels at once, equal bit for bit to FieldLevel's, at close to the speed
 // of a vectorised double-precision estimate. Runs of pixels down a column whose bounds settle
 // them all are not estimated one by one.
 
-// The instruction sets a level kernel can be built for, slowest first.
-enum class LevelKernel {
-    Generic, // the compiler's baseline: SSE2 on x86-64
-    Avx2,
-    Avx512,
-};
-
-// The kernels this processor can run, slowest first; the last is the one ColumnLevels uses.
-const std::vector<LevelKernel> &AvailableLevelKernels();
-
-const char *LevelKernelName(LevelKernel kernel);
+// The levels are computed by a kernel for each of the instruction sets (InstructionSet); the
+// best that the processor runs serves ColumnLevels.
 
 // How far from a rounding boundary (k + 0.5) the double estimate must lie for its level to be
 // taken; closer estimates are settled by FieldLevel. See column_levels.cpp for the bound.
@@ -31,9 +23,10 @@ extern const double RunSlack;
 // Requires: count >= 0; y0 + count - 1 does not overflow.
 void ColumnLevels(int32_t x, int32_t y0, int32_t count, uint8_t *levels);
 
-// The same with a given kernel, margin and slack, for tests and measurements.
-// Requires: kernel is among AvailableLevelKernels().
-void ColumnLevelsWith(LevelKernel kernel, double margin, double slack, int32_t x, int32_t y0,
+// The same with the kernel of a given instruction set, margin and slack, for tests and
+// measurements.
+// Requires: set is among AvailableInstructionSets().
+void ColumnLevelsWith(InstructionSet set, double margin, double slack, int32_t x, int32_t y0,
     int32_t count, uint8_t *levels);
 
 // The plain double-precision estimate of the same levels (the sum of 1e6 / s rounded), with the

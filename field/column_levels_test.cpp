@@ -75,7 +75,7 @@ std::vector<uint8_t> LiteralMap(const TestMap &c)
 
 // The map by a kernel, a column at a time in uneven parts, so that parts start anywhere.
 std::vector<uint8_t> KernelMap(
-    const TestMap &c, LevelKernel kernel, double margin, double slack = RunSlack)
+    const TestMap &c, InstructionSet kernel, double margin, double slack = RunSlack)
 {
     std::vector<uint8_t> map(static_cast<size_t>(c.width) * c.height);
     for (int32_t x = 0; x < c.width; ++x) {
@@ -137,9 +137,9 @@ TEST_P(ColumnLevelsTest, EqualsTheLiteralStepsOnEveryKernel)
     const TestMap &c = GetParam();
     c.Apply();
     const std::vector<uint8_t> expected = LiteralMap(c);
-    for (LevelKernel kernel : AvailableLevelKernels()) {
+    for (InstructionSet kernel : AvailableInstructionSets()) {
         EXPECT_EQ(Differences(KernelMap(c, kernel, LevelMargin), expected), 0u)
-            << LevelKernelName(kernel);
+            << InstructionSetName(kernel);
     }
 
     std::vector<uint8_t> byFieldLevel;
@@ -160,13 +160,13 @@ INSTANTIATE_TEST_SUITE_P(Maps, ColumnLevelsTest, ::testing::ValuesIn(AllTestMaps
 // the kernels exact, and the comparison above would see its absence.
 TEST(ColumnLevelsMargin, ZeroMarginGivesWrongLevels)
 {
-    for (LevelKernel kernel : AvailableLevelKernels()) {
+    for (InstructionSet kernel : AvailableInstructionSets()) {
         size_t differing = 0;
         for (const TestMap &c : TieRichMaps()) {
             c.Apply();
             differing += Differences(KernelMap(c, kernel, 0.0), LiteralMap(c));
         }
-        EXPECT_GT(differing, 0u) << LevelKernelName(kernel);
+        EXPECT_GT(differing, 0u) << InstructionSetName(kernel);
     }
     ResetSources();
 }
@@ -178,13 +178,13 @@ TEST(ColumnLevelsMargin, ZeroMarginGivesWrongLevels)
 // that the slack suffices.)
 TEST(ColumnLevelsMargin, NarrowedRunBoundsGiveWrongLevels)
 {
-    for (LevelKernel kernel : AvailableLevelKernels()) {
+    for (InstructionSet kernel : AvailableInstructionSets()) {
         size_t differing = 0;
         for (const TestMap &c : AllTestMaps()) {
             c.Apply();
             differing += Differences(KernelMap(c, kernel, LevelMargin, -1e-6), LiteralMap(c));
         }
-        EXPECT_GT(differing, 0u) << LevelKernelName(kernel);
+        EXPECT_GT(differing, 0u) << InstructionSetName(kernel);
     }
     ResetSources();
 }
@@ -209,12 +209,12 @@ TEST(ColumnLevelsEdges, ExtremePositionsMatchFieldLevel)
         for (int32_t x = 0; x < 64; ++x)
             for (int32_t y = 0; y < 48; ++y)
                 expected.push_back(FieldLevel(x, y));
-        for (LevelKernel kernel : AvailableLevelKernels()) {
+        for (InstructionSet kernel : AvailableInstructionSets()) {
             std::vector<uint8_t> levels(expected.size());
             for (int32_t x = 0; x < 64; ++x)
                 ColumnLevelsWith(kernel, LevelMargin, RunSlack, x, 0, 48, levels.data() + x * 48);
             EXPECT_EQ(Differences(levels, expected), 0u)
-                << LevelKernelName(kernel) << " with source 1 at " << p[0] << "," << p[1];
+                << InstructionSetName(kernel) << " with source 1 at " << p[0] << "," << p[1];
         }
         // Where source 3 is near, 100 pixels from it the level is its 1e6 / 100² = 100 alone.
         if (std::abs(p[4]) < 100) {
@@ -240,15 +240,6 @@ TEST(ColumnLevelsEdges, EmptyAndSinglePixelColumns)
     for (uint8_t level : levels)
         EXPECT_EQ(level, 0);
     ResetSources();
-}
-
-TEST(ColumnLevelsKernels, GenericIsAlwaysAvailableAndTheBestIsLast)
-{
-    const std::vector<LevelKernel> &kernels = AvailableLevelKernels();
-    ASSERT_FALSE(kernels.empty());
-    EXPECT_EQ(kernels.front(), LevelKernel::Generic);
-    for (size_t i = 1; i < kernels.size(); ++i)
-        EXPECT_LT(kernels[i - 1], kernels[i]);
 }
 
 } // namespace

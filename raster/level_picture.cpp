@@ -1,13 +1,20 @@
 #include "raster/level_picture.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
-Palette PaletteOf(int32_t mode)
+const Palette &PaletteOf(int32_t mode)
 {
-    if (mode == ThresholdMap)
-        return Palette::Threshold(192, PackedColor(Black), PackedColor(Red));
-    return Palette::Grey();
+    static const auto Make = [](int32_t style) {
+        std::array<uint32_t, 256> colours;
+        for (int level = 0; level < 256; ++level)
+            colours[level] = PackedColor(FieldColor(style, static_cast<uint8_t>(level)));
+        return Palette(colours);
+    };
+    static const Palette Grey = Make(GreyMap);
+    static const Palette Threshold = Make(ThresholdMap);
+    return mode == ThresholdMap ? Threshold : Grey;
 }
 
 void LevelPicture::Reset(int32_t newWidth, int32_t newHeight, uint32_t background)
@@ -30,26 +37,38 @@ void LevelPicture::Reset(int32_t newWidth, int32_t newHeight, uint32_t backgroun
     width = newWidth;
     height = newHeight;
     stride = newStride;
-    pixelCount = int64_t { width } * height;
     strip.Attach(levels, stride, width, height);
-    current = earlier = Palette::Plain(background);
-    sweepEnd = pixelCount;
-    overlay.clear();
+    style = 0;
+    palette = Palette::Plain(background);
+    listed.clear();
+    asColours = false;
+    colours = {};
 }
 
 void LevelPicture::SetPixel(int32_t x, int32_t y, Color color)
 {
     if (!Inside(x, y))
         return;
-    const int64_t index = Index(x, y);
     const uint32_t colour = PackedColor(color);
-    const Palette &shownWith = index < sweepEnd ? current : earlier;
-    if (const std::optional<uint8_t> level = shownWith.LevelOf(colour)) {
-        strip.Set(x, y, *level);
-        overlay.erase(index);
-    } else {
-        overlay[index] = colour;
+    const auto at = [&](const ListedPixel &pixel) { return pixel.x == x && pixel.y == y; };
+    if (!asColours) {
+        if (const std::optional<uint8_t> level = palette.LevelOf(colour)) {
+            strip.Set(x, y, *level);
+            std::erase_if(listed, at);
+            return;
+        }
+        if (const auto found = std::find_if(listed.begin(), listed.end(), at);
+            found != listed.end()) {
+            found->colour = colour;
+            return;
+        }
+        if (listed.size() < ListedPixels) {
+            listed.push_back({ x, y, colour });
+            return;
+        }
+        KeepColours();
     }
+    colours[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = colour;
 }
 
 void LevelPicture::SetLevels(
@@ -62,15 +81,31 @@ void LevelPicture::SetLevels(
     const int64_t bottom = std::min<int64_t>(int64_t { y0 } + count, height);
     if (top >= bottom)
         return;
-    const int64_t start = int64_t { x } * height + top;
-    const int64_t end = start + (bottom - top);
-    PrepareLevels(PaletteOf(mode), start, end);
-    if (!overlay.empty())
-        overlay.erase(overlay.lower_bound(start), overlay.lower_bound(end));
-    strip.SetColumn(x, top, bottom - top, from + (top - y0));
+    from += top - y0;
+    if (x == 0 && y0 == 0) {
+        // A map starts: every pixel is written again, in its style.
+        if (mode != style)
+            palette = PaletteOf(mode);
+        style = mode;
+        listed.clear();
+        asColours = false;
+        colours = {};
+    } else if (mode != style && !asColours) {
+        KeepColours();
+    }
+    if (asColours) {
+        const Palette &shown = PaletteOf(mode);
+        for (int64_t y = top; y < bottom; ++y)
+            colours[static_cast<size_t>(y * width + x)] = shown.Colour(from[y - top]);
+        return;
+    }
+    std::erase_if(listed, [&](const ListedPixel &pixel) {
+        return pixel.x == x && pixel.y >= top && pixel.y < bottom;
+    });
+    strip.SetColumn(x, top, bottom - top, from);
 }
 
-uint8_t *LevelPicture::LevelStorage(int32_t x, int32_t y0, int32_t count)
+uint8_t *LevelPicture::LendLevelMemory(int32_t x, int32_t y0, int32_t count)
 {
     if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(width) || y0 < 0 || count <= 0
         || int64_t { y0 } + count > height)
@@ -78,41 +113,12 @@ uint8_t *LevelPicture::LevelStorage(int32_t x, int32_t y0, int32_t count)
     return strip.StorageFor(x, y0);
 }
 
-void LevelPicture::PrepareLevels(const Palette &palette, int64_t start, int64_t end)
+void LevelPicture::KeepColours()
 {
-    if (palette == current) {
-        if (start <= sweepEnd) {
-            // Within the sweep or just after it (once it is over, sweepEnd is the pixel count).
-            sweepEnd = std::max(sweepEnd, end);
-            return;
-        }
-        // A gap after the sweep: the pixels in it keep the former palette's colours.
-        Freeze(sweepEnd, earlier);
-        sweepEnd = pixelCount;
-        return;
-    }
-    if (sweepEnd < pixelCount) {
-        Freeze(sweepEnd, earlier);
-        sweepEnd = pixelCount;
-    }
-    if (start == 0) {
-        earlier = current;
-        current = palette;
-        sweepEnd = end;
-        return;
-    }
-    Freeze(0, current);
-    current = palette;
-}
-
-void LevelPicture::Freeze(int64_t from, const Palette &palette)
-{
-    strip.Flush();
-    for (int64_t index = from; index < pixelCount; ++index) {
-        const int64_t x = index / height;
-        const int64_t y = index % height;
-        overlay.try_emplace(index, palette.Colour(levels[y * stride + x]));
-    }
+    colours.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    Paint(0, 0, width, height, colours.data(), width);
+    listed.clear();
+    asColours = true;
 }
 
 void LevelPicture::Paint(
@@ -120,23 +126,17 @@ void LevelPicture::Paint(
 {
     if (columns <= 0 || rows <= 0)
         return;
-    strip.Flush();
-    for (int32_t y = top; y < top + rows; ++y) {
-        const uint8_t *row = levels + y * stride;
-        uint32_t *out = to + (y - top) * toStride;
-        // The pixels of this row that the sweep has reached are the columns before split.
-        const int64_t reached = sweepEnd > y ? (sweepEnd - y + height - 1) / height : 0;
-        const int32_t split =
-            static_cast<int32_t>(std::clamp<int64_t>(reached, left, int64_t { left } + columns));
-        ConvertLevels(current, row + left, split - left, out);
-        ConvertLevels(earlier, row + split, left + columns - split, out + (split - left));
+    if (asColours) {
+        for (int32_t y = top; y < top + rows; ++y)
+            std::copy_n(colours.data() + ptrdiff_t { y } * width + left, columns,
+                to + (y - top) * toStride);
+        return;
     }
-    const int64_t first = int64_t { left } * height;
-    const int64_t last = (int64_t { left } + columns) * height;
-    for (auto it = overlay.lower_bound(first); it != overlay.end() && it->first < last; ++it) {
-        const int64_t x = it->first / height;
-        const int64_t y = it->first % height;
-        if (y >= top && y < top + rows)
-            to[(y - top) * toStride + (x - left)] = it->second;
+    strip.Flush();
+    for (int32_t y = top; y < top + rows; ++y)
+        ConvertLevels(palette, levels + y * stride + left, columns, to + (y - top) * toStride);
+    for (const ListedPixel &pixel : listed) {
+        if (pixel.x >= left && pixel.x < left + columns && pixel.y >= top && pixel.y < top + rows)
+            to[(pixel.y - top) * toStride + (pixel.x - left)] = pixel.colour;
     }
 }

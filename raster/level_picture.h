@@ -7,12 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <memory>
+#include <vector>
 
-// The palette that shows a map's levels in the colours of its style (FieldColor).
+// The palette that shows each level in FieldColor of the style.
 // Requires: mode is GreyMap or ThresholdMap.
-Palette PaletteOf(int32_t mode);
+const Palette &PaletteOf(int32_t mode);
 
 // A colour as one 32-bit pixel, 0xffRRGGBB.
 constexpr uint32_t PackedColor(Color color)
@@ -21,20 +21,21 @@ constexpr uint32_t PackedColor(Color color)
 }
 
 // A picture that a render draws on, kept as one byte per pixel: the pixel's level, shown through
-// a palette, with an overlay of single pixels of other colours painted over it.
+// the palette of the style drawn, with a short list of single pixels of other colours on top.
 //
 // A map's levels are the same in both styles; only the palette differs, so a render writes a
 // quarter of the bytes that 32-bit pixels would take, and the colours are made once, as the
-// picture is painted. A write of a colour that the pixel's palette shows is kept as a level
-// (the grey map's white marker is level 0); any other colour (the threshold map's yellow
-// marker, a colour written by hand) goes to the overlay, which a later level written there
-// takes away again.
+// picture is painted.
 //
-// Levels in a new style that start at the first pixel, as a render's do, begin a sweep: the
-// pixels that the sweep has reached, column by column and each column from the top, show the
-// new palette, and those after it keep the former one until the sweep reaches them. Writes in
-// any other order keep every other pixel's colour too, by moving the pixels that would change
-// into the overlay, which is slow but never wrong.
+// What a render does, the picture keeps at that speed: the render's first part of levels, at
+// (0, 0), gives the whole picture the render's style and clears the list, and the render then
+// writes every pixel in that style before its markers. A pixel written in a colour that the
+// palette shows is kept as a level (the grey map's white marker is level 0); in any other
+// colour (the threshold map's yellow marker, a colour written by hand) it goes on the list,
+// until levels are written there. Writes in any other order are kept too: the first write
+// that the levels cannot hold (levels in another style that do not start a map, or more pixels
+// of other colours than the list holds) turns the picture into a colour for each pixel, at the
+// cost of one paint of it, until the next map starts.
 class LevelPicture final : public DrawingSurface
 {
 public:
@@ -50,7 +51,7 @@ public:
     void SetLevels(
         int32_t mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels) override;
     // Lends memory only for parts wholly inside the picture.
-    uint8_t *LevelStorage(int32_t x, int32_t y0, int32_t count) override;
+    uint8_t *LendLevelMemory(int32_t x, int32_t y0, int32_t count) override;
 
     // Writes the colours of the pixels of columns [left, left + columns) and rows
     // [top, top + rows) to the rows of to, one every stride pixels, as 0xffRRGGBB.
@@ -58,29 +59,33 @@ public:
     void Paint(
         int32_t left, int32_t top, int32_t columns, int32_t rows, uint32_t *to, ptrdiff_t stride);
 
+    // How many pixels of colours that the palette does not show the list holds.
+    static constexpr size_t ListedPixels = 256;
+
 private:
     struct Free
     {
         void operator()(uint8_t *memory) const { std::free(memory); }
     };
 
-    // A pixel's place in the order a render writes the pixels: column by column, each from
-    // the top.
-    int64_t Index(int32_t x, int32_t y) const { return int64_t { x } * height + y; }
+    // A pixel of a colour that the palette does not show.
+    struct ListedPixel
+    {
+        int32_t x;
+        int32_t y;
+        uint32_t colour;
+    };
+
     bool Inside(int32_t x, int32_t y) const
     {
         return static_cast<uint32_t>(x) < static_cast<uint32_t>(width)
             && static_cast<uint32_t>(y) < static_cast<uint32_t>(height);
     }
-    // Makes ready for levels in palette at indices [start, end).
-    void PrepareLevels(const Palette &palette, int64_t start, int64_t end);
-    // Every pixel from index from on without an overlay colour gets the colour that palette
-    // shows for its level in the overlay.
-    void Freeze(int64_t from, const Palette &palette);
+    // Turns the picture into a colour for each pixel, as it shows now.
+    void KeepColours();
 
     int32_t width = 0;
     int32_t height = 0;
-    int64_t pixelCount = 0;
     // Levels row by row, a row every stride bytes, in memory that memory owns; rows start on
     // cache lines.
     std::unique_ptr<uint8_t[], Free> memory;
@@ -88,10 +93,11 @@ private:
     ptrdiff_t stride = 0;
     LevelStrip strip;
 
-    // Pixels before sweepEnd (by Index) show current, the others earlier.
-    Palette current = Palette::Plain(0);
-    Palette earlier = Palette::Plain(0);
-    int64_t sweepEnd = 0;
-    // Colours over the levels, by Index.
-    std::map<int64_t, uint32_t> overlay;
+    // The style of the map drawn (0 for a cleared picture) and the palette it is shown in.
+    int32_t style = 0;
+    Palette palette = Palette::Plain(0);
+    std::vector<ListedPixel> listed;
+    // Whether the picture is kept as colours, row by row, until the next map starts.
+    bool asColours = false;
+    std::vector<uint32_t> colours;
 };

@@ -39,7 +39,7 @@ protected:
 };
 
 // A render shows on the picture exactly what it writes to a surface of pixels, whatever was
-// drawn there before, in either style: a sweep in a new style replaces every pixel of the old.
+// drawn there before, in either style.
 TEST_F(LevelPictureTest, ShowsWhatARenderWrites)
 {
     SourceX[2] = 64; // a marker in the first column of the second strip
@@ -58,31 +58,38 @@ TEST_F(LevelPictureTest, ShowsWhatARenderWrites)
     }
 }
 
-// Midway through a sweep, the pixels it has reached show the new style and the others the old.
-TEST_F(LevelPictureTest, ShowsBothStylesMidwayThroughASweep)
+// Writes that the levels cannot hold, levels in another style that start no map, or more
+// pixels of other colours than the list holds, turn the picture into colours: every pixel keeps
+// its colour, and the next map is kept as levels again.
+TEST_F(LevelPictureTest, KeepsWritesOutOfARendersOrder)
 {
-    LevelPicture picture;
-    picture.Reset(40, 30, Background);
-    RenderFieldMap(GreyMap, picture);
     MemorySurface grey(40, 30);
     RenderFieldMap(GreyMap, grey);
     MemorySurface threshold(40, 30);
     RenderFieldMap(ThresholdMap, threshold);
-
-    // The threshold map's columns 0 to 11, and 12 down to row 19.
-    uint8_t levels[30];
-    for (int32_t x = 0; x <= 12; ++x) {
-        const int32_t count = x < 12 ? 30 : 20;
-        ColumnLevels(x, 0, count, levels);
-        picture.SetLevels(ThresholdMap, x, 0, count, levels);
-    }
-    const std::vector<uint32_t> shown = Painted(picture);
-    for (int32_t y = 0; y < 30; ++y) {
-        for (int32_t x = 0; x < 40; ++x) {
-            const bool reached = x < 12 || (x == 12 && y < 20);
-            const Color colour = (reached ? threshold : grey).Pixel(x, y);
-            ASSERT_EQ(shown[static_cast<size_t>(y * 40 + x)], PackedColor(colour)) << x << "," << y;
+    for (const bool manyColours : { false, true }) {
+        LevelPicture picture;
+        picture.Reset(40, 30, Background);
+        RenderFieldMap(GreyMap, picture);
+        std::vector<uint32_t> expected = Packed(grey);
+        if (manyColours) {
+            for (size_t i = 0; i <= LevelPicture::ListedPixels; ++i) {
+                const auto x = static_cast<int32_t>(i % 40);
+                const auto y = static_cast<int32_t>(i / 40);
+                const Color colour { static_cast<uint8_t>(i), 1, static_cast<uint8_t>(i >> 8) };
+                picture.SetPixel(x, y, colour);
+                expected[i] = PackedColor(colour);
+            }
+        } else {
+            uint8_t levels[30];
+            ColumnLevels(12, 0, 30, levels);
+            picture.SetLevels(ThresholdMap, 12, 0, 30, levels);
+            for (int32_t y = 0; y < 30; ++y)
+                expected[static_cast<size_t>(y * 40 + 12)] = PackedColor(threshold.Pixel(12, y));
         }
+        ASSERT_EQ(Painted(picture), expected) << (manyColours ? "colours" : "levels");
+        RenderFieldMap(ThresholdMap, picture);
+        ASSERT_EQ(Painted(picture), Packed(threshold)) << (manyColours ? "colours" : "levels");
     }
 }
 
@@ -98,9 +105,18 @@ TEST_F(LevelPictureTest, KeepsOtherColoursOverTheLevels)
 
     picture.SetPixel(5, 6, { 1, 2, 3 });
     picture.SetPixel(7, 8, Red);
+    picture.SetPixel(9, 9, { 7, 7, 7 });
+    picture.SetPixel(9, 9, Red); // a colour of the palette over one of another
     std::vector<uint32_t> expected = threshold;
     expected[6 * 482 + 5] = PackedRgb(1, 2, 3);
-    expected[8 * 482 + 7] = PackedColor(Red);
+    expected[8 * 482 + 7] = expected[9 * 482 + 9] = PackedColor(Red);
+    EXPECT_EQ(Painted(picture), expected);
+
+    // Levels written over them take their place.
+    const uint8_t levels[3] = { 255, 0, 255 };
+    picture.SetLevels(ThresholdMap, 5, 5, 3, levels);
+    expected[5 * 482 + 5] = expected[7 * 482 + 5] = PackedColor(Red);
+    expected[6 * 482 + 5] = PackedColor(Black);
     EXPECT_EQ(Painted(picture), expected);
 
     // The next render writes over every one of them.
@@ -157,12 +173,21 @@ TEST_F(LevelPictureTest, ShowsEveryWriteOfAnyMix)
             const Color colour = colours[number(0, 5)];
             picture.SetPixel(x, y, colour);
             set(x, y, PackedColor(colour));
+        } else if (kind == 8) {
+            // A map of random levels, as a render writes one: every pixel, column by column,
+            // from (0, 0), in one style.
+            for (int32_t column = 0; column < Width; ++column) {
+                std::vector<uint8_t> levels;
+                for (int32_t row = 0; row < Height; ++row) {
+                    levels.push_back(static_cast<uint8_t>(number(0, 255)));
+                    set(column, row, PackedColor(FieldColor(mode, levels.back())));
+                }
+                picture.SetLevels(mode, column, 0, Height, levels.data());
+            }
         } else {
-            // Levels down a column, now and then starting a sweep at the first pixel, made in
-            // the lent memory where there is some.
-            const bool sweep = kind == 8;
-            const int32_t x0 = sweep ? 0 : x;
-            const int32_t y0 = sweep ? 0 : y;
+            // Levels down a part of a column, made in the lent memory where there is some.
+            const int32_t x0 = x;
+            const int32_t y0 = y;
             const int32_t count = number(0, 80);
             std::vector<uint8_t> levels;
             for (int32_t i = 0; i < count; ++i) {
@@ -173,7 +198,7 @@ TEST_F(LevelPictureTest, ShowsEveryWriteOfAnyMix)
             if (kind % 2 == 0) {
                 const bool inside =
                     x0 >= 0 && x0 < Width && y0 >= 0 && count > 0 && y0 + count <= Height;
-                uint8_t *space = picture.LevelStorage(x0, y0, count);
+                uint8_t *space = picture.LendLevelMemory(x0, y0, count);
                 ASSERT_EQ(space != nullptr, inside) << "step " << step;
                 if (space) {
                     std::copy(levels.begin(), levels.end(), space);
@@ -198,7 +223,7 @@ TEST_F(LevelPictureTest, ClipsPartsAtTheExtremes)
     picture.SetLevels(GreyMap, 20, 0, 10, levels.data());
     picture.SetPixel(INT32_MIN, INT32_MAX, Red);
     EXPECT_EQ(Painted(picture), std::vector<uint32_t>(200, Background));
-    EXPECT_EQ(picture.LevelStorage(5, INT32_MAX - 5, 10), nullptr);
+    EXPECT_EQ(picture.LendLevelMemory(5, INT32_MAX - 5, 10), nullptr);
     picture.SetLevels(GreyMap, 5, 8, 10, levels.data());
     std::vector<uint32_t> expected(200, Background);
     expected[8 * 20 + 5] = expected[9 * 20 + 5] = PackedColor(White);

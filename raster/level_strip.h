@@ -37,7 +37,7 @@ public:
     // Where SetColumn(x, y0, count, values) stores the values: a caller that makes them there
     // spares SetColumn the copy. Valid until the next call of any other member.
     // Requires: 0 <= x < width, 0 <= y0 < height.
-    uint8_t *StorageFor(ptrdiff_t x, ptrdiff_t y0) { return HeldColumn(StripColumn(x)) + y0; }
+    uint8_t *StorageFor(ptrdiff_t x, ptrdiff_t y0) { return HeldColumn(BringIntoStrip(x)) + y0; }
 
     // Lands every held write in the picture.
     void Flush();
@@ -52,7 +52,7 @@ private:
 
     // The column of the strip that holds column x of the picture, moving the strip there first
     // if it holds other columns.
-    ptrdiff_t StripColumn(ptrdiff_t x)
+    ptrdiff_t BringIntoStrip(ptrdiff_t x)
     {
         if (static_cast<size_t>(x - first) >= static_cast<size_t>(Columns))
             MoveTo(x);
@@ -78,7 +78,7 @@ inline void LevelStrip::SetColumn(ptrdiff_t x, ptrdiff_t y0, ptrdiff_t count, co
 {
     if (count <= 0)
         return;
-    const ptrdiff_t column = StripColumn(x);
+    const ptrdiff_t column = BringIntoStrip(x);
     Run &run = runs[column];
     if (y0 == run.bottom && run.top < run.bottom)
         run.bottom += count;

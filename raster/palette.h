@@ -1,5 +1,8 @@
 #pragma once
 
+#include "cpu/instruction_sets.h"
+
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -13,33 +16,35 @@ constexpr uint32_t PackedRgb(uint8_t r, uint8_t g, uint8_t b)
     return 0xff000000u | uint32_t { r } << 16 | uint32_t { g } << 8 | b;
 }
 
-// The colour of each of the 256 levels. Three kinds, each converted by its own arithmetic: grey
-// (level L shows grey 255 - L), a threshold (levels above it show one colour, the others
-// another) and plain (every level shows one colour, as a picture cleared to its background).
+// The colour of each of the 256 levels. A palette that is a grey ramp (level L shows grey
+// 255 - L) or a step (levels up to a threshold show one colour, those above it another) is
+// converted by arithmetic a vector at a time; any other by looking each level up.
 class Palette
 {
 public:
-    static Palette Grey();
-    static Palette Threshold(uint8_t threshold, uint32_t below, uint32_t above);
+    // The palette that shows level L in colours[L].
+    explicit Palette(const std::array<uint32_t, 256> &colours);
+    // Every level shows colour, as a picture cleared to its background.
     static Palette Plain(uint32_t colour);
 
-    uint32_t Colour(uint8_t level) const;
+    uint32_t Colour(uint8_t level) const { return colours[level]; }
 
-    // A level that this palette shows in the colour, if any.
+    // The lowest level that this palette shows in the colour, if any.
     std::optional<uint8_t> LevelOf(uint32_t colour) const;
 
     // The colour of every level, where the palette shows only one.
     std::optional<uint32_t> SoleColour() const;
 
-    friend bool operator==(const Palette &, const Palette &) = default;
-
 private:
     enum class Kind : uint8_t {
-        Grey,
-        Threshold, // plain is a threshold of 255, which no level is above
+        GreyRamp,
+        Step,
+        Table,
     };
 
-    Kind kind = Kind::Grey;
+    std::array<uint32_t, 256> colours {};
+    Kind kind = Kind::Table;
+    // For a step: the last level that shows below; the levels above it show above.
     uint8_t threshold = 255;
     uint32_t below = 0;
     uint32_t above = 0;
@@ -47,24 +52,18 @@ private:
     friend struct PaletteKernels;
 };
 
-// The instruction sets a conversion kernel is built for, slowest first.
-enum class ConvertKernel {
-    Generic, // the compiler's baseline: SSE2 on x86-64, NEON on arm64
-    Avx2,
-    Avx512, // with the byte permutations of AVX-512 VBMI
-};
+// The instruction sets with a conversion kernel that this processor runs, slowest first; the
+// last is the one ConvertLevels uses. (AVX-512 adds nothing here: the conversion is bound by
+// memory, and AVX2 moves the bytes as fast.)
+const std::vector<InstructionSet> &ConvertKernels();
 
-// The kernels this processor can run, slowest first; the last is the one ConvertLevels uses.
-const std::vector<ConvertKernel> &AvailableConvertKernels();
-
-const char *ConvertKernelName(ConvertKernel kernel);
-
-// pixels[i] = palette.Colour(levels[i]) for 0 <= i < count, a vector of pixels at a time. A
-// palette of one colour fills the pixels without reading the levels.
+// pixels[i] = palette.Colour(levels[i]) for 0 <= i < count, a vector of pixels at a time where
+// the palette is a ramp or a step. A palette of one colour fills the pixels without reading the
+// levels.
 // Requires: count >= 0.
 void ConvertLevels(const Palette &palette, const uint8_t *levels, int32_t count, uint32_t *pixels);
 
-// The same with a given kernel, for tests and measurements.
-// Requires: kernel is among AvailableConvertKernels().
-void ConvertLevelsWith(ConvertKernel kernel, const Palette &palette, const uint8_t *levels,
+// The same with the kernel of a given instruction set, for tests and measurements.
+// Requires: set is among ConvertKernels().
+void ConvertLevelsWith(InstructionSet set, const Palette &palette, const uint8_t *levels,
     int32_t count, uint32_t *pixels);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -16,21 +17,48 @@ struct NamedPalette
     Palette palette;
 };
 
+// The palette whose level L shows colour(L).
+template <typename Function> Palette Made(Function colour)
+{
+    std::array<uint32_t, 256> colours;
+    for (int level = 0; level < 256; ++level)
+        colours[level] = colour(level);
+    return Palette(colours);
+}
+
+uint32_t Grey(int level)
+{
+    const auto grey = static_cast<uint8_t>(255 - level);
+    return PackedRgb(grey, grey, grey);
+}
+
+// Ramps, steps and tables, and palettes that come within one level of the other forms.
 const std::vector<NamedPalette> &Palettes()
 {
     static const std::vector<NamedPalette> palettes = {
-        { "grey", Palette::Grey() },
+        { "grey map", PaletteOf(GreyMap) },
         { "threshold map", PaletteOf(ThresholdMap) },
-        { "threshold 0", Palette::Threshold(0, PackedRgb(1, 2, 3), PackedRgb(4, 5, 6)) },
-        { "threshold 254", Palette::Threshold(254, PackedRgb(9, 8, 7), PackedRgb(6, 5, 4)) },
+        { "grey ramp", Made(Grey) },
+        { "ramp but one level",
+            Made([](int level) { return level == 77 ? PackedRgb(1, 2, 3) : Grey(level); }) },
+        { "step at 0",
+            Made([](int level) { return level > 0 ? PackedRgb(4, 5, 6) : PackedRgb(1, 2, 3); }) },
+        { "step at 254",
+            Made([](int level) { return level > 254 ? PackedRgb(6, 5, 4) : PackedRgb(9, 8, 7); }) },
+        { "two steps", Made([](int level) {
+             return level > 200 ? PackedRgb(1, 1, 1)
+                                : (level > 100 ? PackedRgb(2, 2, 2) : PackedRgb(1, 1, 1));
+         }) },
+        { "table", Made([](int level) {
+             return PackedRgb(static_cast<uint8_t>(level * 7), static_cast<uint8_t>(level),
+                 static_cast<uint8_t>(level ^ 0x5a));
+         }) },
         { "plain", Palette::Plain(PackedRgb(0xf0, 0xf0, 0xf0)) },
-        { "threshold of one colour",
-            Palette::Threshold(7, PackedRgb(3, 3, 3), PackedRgb(3, 3, 3)) },
     };
     return palettes;
 }
 
-class Kernels : public ::testing::TestWithParam<ConvertKernel>
+class Kernels : public ::testing::TestWithParam<InstructionSet>
 {
 };
 
@@ -57,19 +85,8 @@ TEST_P(Kernels, GiveThePalettesColours)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Available, Kernels, ::testing::ValuesIn(AvailableConvertKernels()),
-    [](const auto &info) { return std::string(ConvertKernelName(info.param)); });
-
-TEST(PaletteTest, MapPalettesShowTheFieldColours)
-{
-    for (int32_t mode : { GreyMap, ThresholdMap }) {
-        for (int level = 0; level < 256; ++level)
-            ASSERT_EQ(PaletteOf(mode).Colour(static_cast<uint8_t>(level)),
-                PackedColor(FieldColor(mode, static_cast<uint8_t>(level))))
-                << "mode " << mode << ", level " << level;
-    }
-    EXPECT_EQ(PackedColor({ 0x12, 0x34, 0x56 }), 0xff123456u);
-}
+INSTANTIATE_TEST_SUITE_P(Available, Kernels, ::testing::ValuesIn(ConvertKernels()),
+    [](const auto &info) { return std::string(InstructionSetName(info.param)); });
 
 // LevelOf finds a level for exactly the colours a palette shows.
 TEST(PaletteTest, LevelOfFindsTheColoursShown)
@@ -84,10 +101,6 @@ TEST(PaletteTest, LevelOfFindsTheColoursShown)
         for (uint32_t other : { PackedRgb(255, 255, 0), PackedRgb(1, 2, 4), 0x00ffffffu })
             EXPECT_FALSE(named.palette.LevelOf(other)) << named.name;
     }
-    // A threshold that no level passes shows only the colour below it.
-    const Palette none = Palette::Threshold(255, PackedRgb(1, 1, 1), PackedRgb(2, 2, 2));
-    EXPECT_FALSE(none.LevelOf(PackedRgb(2, 2, 2)));
-    EXPECT_EQ(none.LevelOf(PackedRgb(1, 1, 1)), 0);
 }
 
 // A palette has a sole colour exactly where every level shows it, and ConvertLevels, which

@@ -19,14 +19,14 @@ void RenderFieldMap(int32_t mode, DrawingSurface &surface)
 
 void RenderFieldMapWith(int32_t mode, DrawingSurface &surface, ColumnLevelsFunction columnLevels)
 {
-    uint8_t ownLevels[ColumnPart];
+    uint8_t ownLevels[LevelsPerPart];
     const int32_t width = surface.Width();
     for (int32_t x = 0; x < width; ++x) {
         const int32_t height = surface.Height();
         // y0 + count never passes height, so nothing overflows however tall the surface.
         for (int32_t y0 = 0, count = 0; y0 < height; y0 += count) {
-            count = std::min(ColumnPart, height - y0);
-            uint8_t *levels = surface.LevelStorage(x, y0, count);
+            count = std::min(LevelsPerPart, height - y0);
+            uint8_t *levels = surface.LendLevelMemory(x, y0, count);
             if (!levels)
                 levels = ownLevels;
             columnLevels(x, y0, count, levels);

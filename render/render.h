@@ -13,16 +13,16 @@ extern int32_t RenderMode;
 // Puts RenderMode back to its start value, 0.
 void ResetRenderMode();
 
-// Pixels whose levels are computed together and handed to the surface at once, down one column.
-inline constexpr int32_t ColumnPart = 512;
+// How many pixels down a column have their levels computed together and handed to the surface
+// at once.
+inline constexpr int32_t LevelsPerPart = 512;
 
 // Draws the map of the given style over the whole surface: every pixel, column by column from
 // the left and each column from the top, in the colour of its FieldLevel; then a marker on the
 // pixel of each of the slots 1 to FieldSources, in slot order, clipped like any write; then
-// sets RenderMode to mode. The width is read once, the height once per column, each time just
-// before the column is written. The levels are computed a part of a column at a time
-// (ColumnLevels), in the memory the surface lends for them if it does (LevelStorage), and
-// handed over with SetLevels; all on the calling thread.
+// sets RenderMode to mode. The width is read once, and the height before each column. The
+// levels are computed a part of a column at a time (ColumnLevels), in the memory the surface
+// lends for them if it does (LendLevelMemory), and handed over with SetLevels.
 // Requires: mode is GreyMap or ThresholdMap.
 void RenderFieldMap(int32_t mode, DrawingSurface &surface);
 

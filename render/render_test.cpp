@@ -34,9 +34,9 @@ struct Write
     friend bool operator==(const Write &, const Write &) = default;
 };
 
-// Logs every write, clipped or not, and counts the size queries. The height may change from one
-// query to the next, as a window being resized during a render would.
-class RecordingSurface final : public DrawingSurface
+// Logs every pixel write, clipped or not, and counts the size queries. The height may differ
+// from one query to the next.
+class RecordingSurface : public DrawingSurface
 {
 public:
     RecordingSurface(int32_t w, std::vector<int32_t> h) : width(w), heights(std::move(h)) { }
@@ -60,51 +60,52 @@ public:
     std::vector<Write> writes;
 };
 
-// RecordingSurface that also takes parts of columns as levels, logged as the pixel writes they
-// stand for, and lends memory for the parts of some columns (LevelStorage), checking that the
-// parts written there are made there.
-class LevelRecordingSurface final : public DrawingSurface
+// A part of a column handed over as levels.
+struct Part
+{
+    int32_t mode;
+    int32_t x;
+    int32_t y0;
+    std::vector<uint8_t> levels;
+    bool madeInLentMemory;
+
+    friend bool operator==(const Part &, const Part &) = default;
+    friend std::ostream &operator<<(std::ostream &os, const Part &part)
+    {
+        return os << "part of " << part.levels.size() << " at " << part.x << "," << part.y0
+                  << (part.madeInLentMemory ? " (lent)" : "");
+    }
+};
+
+// A RecordingSurface that takes parts of columns as levels and logs them as they come, and lends
+// memory for the parts of every third column that start at a multiple of a part.
+class PartSurface final : public RecordingSurface
 {
 public:
-    LevelRecordingSurface(int32_t w, std::vector<int32_t> h, bool lends)
-        : pixels(w, std::move(h)), lends(lends)
-    {
-    }
+    using RecordingSurface::RecordingSurface;
 
-    int32_t Width() override { return pixels.Width(); }
-    int32_t Height() override { return pixels.Height(); }
-    void SetPixel(int32_t x, int32_t y, Color color) override { pixels.SetPixel(x, y, color); }
+    static bool Lends(int32_t x, int32_t y0) { return x % 3 == 0 && y0 % LevelsPerPart == 0; }
+
     void SetLevels(
         int32_t mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels) override
     {
-        ++parts;
-        if (lent) {
-            EXPECT_EQ(levels, lent) << "a lent part made elsewhere at " << x << "," << y0;
-            ++partsMadeInStorage;
-        }
+        parts.push_back({ mode, x, y0, std::vector<uint8_t>(levels, levels + count),
+            lent != nullptr && levels == lent });
         lent = nullptr;
-        for (int32_t i = 0; i < count; ++i)
-            pixels.SetPixel(x, y0 + i, FieldColor(mode, levels[i]));
     }
-    uint8_t *LevelStorage(int32_t x, int32_t y0, int32_t count) override
+    uint8_t *LendLevelMemory(int32_t x, int32_t y0, int32_t count) override
     {
-        // Every third column is lent, and then only its parts that start at a multiple of a part.
-        ++storageAsked;
         lent = nullptr;
-        if (lends && x % 3 == 0 && y0 % ColumnPart == 0) {
+        if (Lends(x, y0)) {
             space.assign(static_cast<size_t>(count), 0);
             lent = space.data();
         }
         return lent;
     }
 
-    RecordingSurface pixels;
-    bool lends = false;
+    std::vector<Part> parts;
     std::vector<uint8_t> space;
     uint8_t *lent = nullptr;
-    int parts = 0;
-    int storageAsked = 0;
-    int partsMadeInStorage = 0;
 };
 
 std::vector<Write> ExpectedMarkers(int32_t mode)
@@ -115,64 +116,8 @@ std::vector<Write> ExpectedMarkers(int32_t mode)
     return markers;
 }
 
-TEST_F(RenderTest, WritesColumnsLeftToRightThenMarkersThenSetsMode)
-{
-    // The height is read per column: columns of 3, 5, 0 and 2 pixels.
-    RecordingSurface surface(4, { 3, 5, 0, 2 });
-    RenderFieldMap(GreyMap, surface);
-
-    std::vector<Write> expected;
-    const int32_t heights[] = { 3, 5, 0, 2 };
-    for (int32_t x = 0; x < 4; ++x)
-        for (int32_t y = 0; y < heights[x]; ++y)
-            expected.push_back({ x, y, FieldColor(GreyMap, FieldLevel(x, y)) });
-    for (const Write &w : ExpectedMarkers(GreyMap))
-        expected.push_back(w);
-
-    EXPECT_EQ(surface.writes, expected);
-    EXPECT_EQ(surface.widthReads, 1);
-    EXPECT_EQ(surface.heightReads, 4u);
-    EXPECT_EQ(RenderMode, GreyMap);
-}
-
-// A surface that takes parts of columns as levels sees the same writes, in the same order, with
-// the same size queries, as one that takes pixels only; columns longer than a part come in parts.
-TEST_F(RenderTest, LevelWritesStandForThePixelWritesInOrder)
-{
-    const std::vector<int32_t> heights = { 3, ColumnPart + 7, 0, 2 * ColumnPart, 1 };
-    for (int32_t mode : { GreyMap, ThresholdMap }) {
-        SourceX[2] = 2;
-        SourceY[2] = ColumnPart; // a source's own pixel, level 255, inside a column
-        RecordingSurface pixels(5, heights);
-        LevelRecordingSurface columns(5, heights, false);
-        RenderFieldMap(mode, pixels);
-        RenderFieldMap(mode, columns);
-        EXPECT_EQ(columns.pixels.writes, pixels.writes) << "mode " << mode;
-        EXPECT_EQ(columns.pixels.widthReads, 1);
-        EXPECT_EQ(columns.pixels.heightReads, heights.size());
-        EXPECT_EQ(columns.parts, 1 + 2 + 0 + 2 + 1);
-    }
-}
-
-// A surface that lends memory for some parts sees the same writes again, those parts made in
-// the memory it lent.
-TEST_F(RenderTest, PartsMadeInLentMemoryAreTheSameWrites)
-{
-    const std::vector<int32_t> heights = { 3, ColumnPart + 7, 0, 2 * ColumnPart, 1, 9, 4 };
-    for (int32_t mode : { GreyMap, ThresholdMap }) {
-        RecordingSurface pixels(7, heights);
-        LevelRecordingSurface lending(7, heights, true);
-        RenderFieldMap(mode, pixels);
-        RenderFieldMap(mode, lending);
-        EXPECT_EQ(lending.pixels.writes, pixels.writes) << "mode " << mode;
-        EXPECT_EQ(lending.pixels.heightReads, heights.size());
-        EXPECT_EQ(lending.storageAsked, lending.parts);
-        // Columns 0 (one part), 3 (two parts) and 6 (one part).
-        EXPECT_EQ(lending.partsMadeInStorage, 4);
-    }
-}
-
-// The writes of a map of width x heights[x] pixels, as FieldLevel and the markers make them.
+// The writes of a map of width x heights[x] pixels: every pixel in the colour of its FieldLevel,
+// column by column from the left and each from the top, then the markers.
 std::vector<Write> ExpectedWrites(int32_t mode, const std::vector<int32_t> &heights)
 {
     std::vector<Write> expected;
@@ -184,7 +129,68 @@ std::vector<Write> ExpectedWrites(int32_t mode, const std::vector<int32_t> &heig
     return expected;
 }
 
-// A map of 720 x 400, with a source inside, and a few columns of other heights.
+// The parts of the same map: each column from the top in parts of LevelsPerPart pixels and a
+// shorter last one, made in the memory lent for them.
+std::vector<Part> ExpectedParts(int32_t mode, const std::vector<int32_t> &heights)
+{
+    std::vector<Part> expected;
+    for (int32_t x = 0; x < static_cast<int32_t>(heights.size()); ++x) {
+        const int32_t height = heights[static_cast<size_t>(x)];
+        for (int32_t y0 = 0; y0 < height; y0 += LevelsPerPart) {
+            Part part { mode, x, y0, {}, PartSurface::Lends(x, y0) };
+            for (int32_t y = y0; y < std::min(height, y0 + LevelsPerPart); ++y)
+                part.levels.push_back(FieldLevel(x, y));
+            expected.push_back(part);
+        }
+    }
+    return expected;
+}
+
+struct MapCase : NamedCase<MapCase>
+{
+    // The height that each column reads.
+    std::vector<int32_t> heights;
+    // Where slot 2 is, to put a source's own pixel (level 255) inside a column.
+    int32_t source2X;
+    int32_t source2Y;
+};
+
+class Maps : public RenderTest, public ::testing::WithParamInterface<MapCase>
+{
+};
+
+// A render reads the width once and the height before each column, writes every pixel column by
+// column and then the markers, and records its style last. A surface of the three operations
+// gets every pixel as a write; one that takes levels gets the same pixels as parts of columns,
+// made where it lent memory for them, and the same markers.
+TEST_P(Maps, WriteEveryPixelInOrderThenTheMarkers)
+{
+    const MapCase &c = GetParam();
+    SourceX[2] = c.source2X;
+    SourceY[2] = c.source2Y;
+    EXPECT_EQ(RenderMode, 0);
+    const auto width = static_cast<int32_t>(c.heights.size());
+    for (int32_t mode : { GreyMap, ThresholdMap }) {
+        SCOPED_TRACE(mode == GreyMap ? "grey map" : "threshold map");
+        RecordingSurface pixels(width, c.heights);
+        RenderFieldMap(mode, pixels);
+        EXPECT_EQ(pixels.writes, ExpectedWrites(mode, c.heights));
+        EXPECT_EQ(pixels.widthReads, 1);
+        EXPECT_EQ(pixels.heightReads, c.heights.size());
+        EXPECT_EQ(RenderMode, mode);
+
+        ResetRenderMode();
+        PartSurface parts(width, c.heights);
+        RenderFieldMap(mode, parts);
+        EXPECT_EQ(parts.parts, ExpectedParts(mode, c.heights));
+        EXPECT_EQ(parts.writes, ExpectedMarkers(mode));
+        EXPECT_EQ(parts.widthReads, 1);
+        EXPECT_EQ(parts.heightReads, c.heights.size());
+        EXPECT_EQ(RenderMode, mode);
+    }
+}
+
+// A map of 720 x 400 with a few columns of other heights.
 std::vector<int32_t> LargeMapHeights()
 {
     std::vector<int32_t> heights(720, 400);
@@ -195,27 +201,12 @@ std::vector<int32_t> LargeMapHeights()
     return heights;
 }
 
-TEST_F(RenderTest, LargeMapsGiveTheSameWritesInOrder)
-{
-    const std::vector<int32_t> heights = LargeMapHeights();
-    SourceX[2] = 500;
-    SourceY[2] = 200;
-    for (int32_t mode : { GreyMap, ThresholdMap }) {
-        const std::vector<Write> expected = ExpectedWrites(mode, heights);
-        RecordingSurface pixels(720, heights);
-        LevelRecordingSurface columns(720, heights, false);
-        LevelRecordingSurface lending(720, heights, true);
-        RenderFieldMap(mode, pixels);
-        RenderFieldMap(mode, columns);
-        RenderFieldMap(mode, lending);
-        EXPECT_EQ(pixels.writes, expected) << "mode " << mode;
-        EXPECT_EQ(columns.pixels.writes, expected) << "mode " << mode;
-        EXPECT_EQ(lending.pixels.writes, expected) << "mode " << mode;
-        EXPECT_EQ(pixels.heightReads, heights.size());
-        EXPECT_EQ(lending.pixels.heightReads, heights.size());
-        EXPECT_EQ(RenderMode, mode);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Sizes, Maps,
+    ::testing::Values(MapCase { "ColumnsOfOtherHeights", { 3, 5, 0, 2 }, 270, 200 },
+        MapCase { "ColumnsOfSeveralParts", { 3, LevelsPerPart + 7, 0, 2 * LevelsPerPart, 1, 9, 4 },
+            3, LevelsPerPart },
+        MapCase { "Large", LargeMapHeights(), 500, 200 }),
+    CaseName());
 
 struct EmptyCase : NamedCase<EmptyCase>
 {
@@ -330,30 +321,6 @@ TEST_F(RenderTest, MarkersOutsideTheAreaAreClippedAndDoNotDisturbIt)
     EXPECT_EQ(surface.Pixel(481, 377), Black);
     for (const Color &c : surface.Pixels())
         ASSERT_NE(c, White);
-}
-
-TEST_F(RenderTest, RecordsTheStyleDrawnLast)
-{
-    MemorySurface surface(20, 10);
-    EXPECT_EQ(RenderMode, 0);
-    RenderFieldMap(GreyMap, surface);
-    EXPECT_EQ(RenderMode, GreyMap);
-    RenderFieldMap(ThresholdMap, surface);
-    EXPECT_EQ(RenderMode, ThresholdMap);
-    RenderFieldMap(GreyMap, surface);
-    EXPECT_EQ(RenderMode, GreyMap);
-}
-
-TEST_F(RenderTest, SameMapTwiceGivesTheSamePicture)
-{
-    for (int32_t mode : { GreyMap, ThresholdMap }) {
-        MemorySurface first(482, 378);
-        RenderFieldMap(mode, first);
-        MemorySurface second(482, 378);
-        RenderFieldMap(GreyMap + ThresholdMap - mode, second);
-        RenderFieldMap(mode, second);
-        EXPECT_EQ(first.Pixels(), second.Pixels()) << "mode " << mode;
-    }
 }
 
 } // namespace

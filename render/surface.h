@@ -47,10 +47,11 @@ constexpr Color MarkerColor(int32_t mode)
 // the surface for writes at that size, which is why it is not const: a drawing area whose
 // size has changed starts over in its background colour.
 //
-// A render hands over a part of a column at a time, as levels and a style (SetLevels); a
-// surface that keeps levels can also lend the memory where it will keep them (LevelStorage), so
-// that the render computes them there. The defaults turn the levels into SetPixel writes in
-// order, so a surface that offers only the three operations sees exactly those.
+// A render hands over a part of a column at a time, as levels and its style (SetLevels): its
+// first part at (0, 0), then every pixel of the map in that style, then its markers. A surface
+// that keeps levels can also lend the memory where it will keep them (LendLevelMemory), so that
+// the render computes them there. The defaults turn the levels into SetPixel writes in order,
+// so a surface that offers only the three operations sees exactly those.
 class DrawingSurface
 {
 public:
@@ -76,7 +77,7 @@ public:
     // Where SetLevels(mode, x, y0, count, levels) will keep the levels, so that levels made
     // there need no copy; null (as by default) where the surface lends none. Valid until the
     // next call of another member.
-    virtual uint8_t *LevelStorage(int32_t x, int32_t y0, int32_t count)
+    virtual uint8_t *LendLevelMemory(int32_t x, int32_t y0, int32_t count)
     {
         (void)x, (void)y0, (void)count;
         return nullptr;

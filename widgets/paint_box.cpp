@@ -35,9 +35,9 @@ void TCanvas::SetLevels(int32_t mode, int32_t x, int32_t y0, int32_t count, cons
     box.picture.SetLevels(mode, x, y0, count, levels);
 }
 
-uint8_t *TCanvas::LevelStorage(int32_t x, int32_t y0, int32_t count)
+uint8_t *TCanvas::LendLevelMemory(int32_t x, int32_t y0, int32_t count)
 {
-    return box.picture.LevelStorage(x, y0, count);
+    return box.picture.LendLevelMemory(x, y0, count);
 }
 
 void TPaintBox::RequestRepaint()

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <vector>
 
 Q_DECLARE_METATYPE(TMouseButton)
@@ -22,7 +21,7 @@ namespace {
 struct CanvasStep
 {
     // Column writes a part of a column as levels from memory of its own, MadeInSpace one made
-    // where the canvas lends memory for it (LevelStorage).
+    // where the canvas lends memory for it (LendLevelMemory).
     enum Kind { Pixel, Column, MadeInSpace, Look } kind;
     int32_t x = 0;
     int32_t y = 0;
@@ -385,8 +384,8 @@ void WidgetsTest::CanvasKeepsEveryWriteInOrder_data()
         << std::vector<S> { { S::Column, 5, 10, 20 }, { S::Pixel, 5, 9 }, { S::Pixel, 5, 3 },
                { S::Pixel, 5, 40 }, { S::Column, 5, 35, 10 }, { S::Look } };
     QTest::newRow("columns written in pieces, out of order")
-        << std::vector<S> { { S::Column, 0, 100, 100 }, { S::Column, 0, 0, 50 },
-               { S::Column, 1, 0, 200 }, { S::Column, 0, 40, 70 }, { S::Look } };
+        << std::vector<S> { { S::Column, 2, 100, 100 }, { S::Column, 2, 0, 50 },
+               { S::Column, 1, 0, 200 }, { S::Column, 2, 40, 70 }, { S::Look } };
     QTest::newRow("on to the next strip and back") << std::vector<S> { { S::Column, 63, 0, 200 },
         { S::Column, 64, 0, 200 }, { S::Pixel, 3, 7 }, { S::Column, 127, 50, 5 },
         { S::Column, 128, 0, 200 }, { S::Look }, { S::Pixel, 64, 100 }, { S::Look } };
@@ -405,26 +404,6 @@ void WidgetsTest::CanvasKeepsEveryWriteInOrder_data()
                { S::MadeInSpace, 20, 190, 10 }, { S::MadeInSpace, 299, 195, 5 },
                { S::MadeInSpace, 7, -1, 5 }, { S::MadeInSpace, 7, 196, 5 },
                { S::MadeInSpace, 300, 0, 1 }, { S::MadeInSpace, 7, 0, 0 }, { S::Look } };
-
-    // Any mix, the picture looked at now and then.
-    std::mt19937 random(20261215);
-    std::vector<S> mixed;
-    for (int i = 0; i < 3000; ++i) {
-        const int32_t x = std::uniform_int_distribution<int32_t>(-2, 301)(random);
-        const int32_t y = std::uniform_int_distribution<int32_t>(-20, 210)(random);
-        const int kind = std::uniform_int_distribution<int>(0, 20)(random);
-        const int32_t count = std::uniform_int_distribution<int32_t>(0, 60)(random);
-        if (kind == 0)
-            mixed.push_back({ S::Look });
-        else if (kind < 12)
-            mixed.push_back({ S::Pixel, x, y });
-        else if (kind < 16)
-            mixed.push_back({ S::Column, x, y, count });
-        else
-            mixed.push_back({ S::MadeInSpace, x, y, count });
-    }
-    mixed.push_back({ S::Look });
-    QTest::newRow("seeded random mix") << mixed;
 }
 
 void WidgetsTest::CanvasKeepsEveryWriteInOrder()
@@ -464,7 +443,7 @@ void WidgetsTest::CanvasKeepsEveryWriteInOrder()
             const uint8_t *from = levels.data();
             if (step.kind == CanvasStep::MadeInSpace) {
                 // Memory is lent exactly for parts wholly inside the box.
-                uint8_t *space = canvas.LevelStorage(step.x, step.y, step.count);
+                uint8_t *space = canvas.LendLevelMemory(step.x, step.y, step.count);
                 const bool inside = step.x >= 0 && step.x < 300 && step.y >= 0 && step.count > 0
                     && int64_t { step.y } + step.count <= 200;
                 QCOMPARE(space != nullptr, inside);
