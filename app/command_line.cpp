@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/client_size.h"
 #include "field/field.h"
 #include "render/render.h"
 
@@ -155,7 +156,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         return UsageError(QStringLiteral("--map %1: the map is 'grey' or 'threshold'").arg(map));
     }
 
-    line.size = QSize(482, 378);
+    line.size = ClientSize;
     if (parser.isSet(SizeOption)) {
         const QString size = parser.values(SizeOption).constLast();
         const QStringList sides = size.split(QLatin1Char('x'));
@@ -217,7 +218,7 @@ QString HelpText()
         "                           chooses the format: .png, .bmp or .ppm\n"
         "      --map grey|threshold the map to write (default grey)\n"
         "      --size WIDTHxHEIGHT  the size of the map in pixels, each from 1 to 32767\n"
-        "                           (default 482x378, the window's drawing area at start)\n"
+        "                           (default %1x%2, the window's drawing area at start)\n"
         "      --source K=X,Y       put source slot K (1 to 5) at pixel X, Y, counted from\n"
         "                           the map's top-left corner; give it once for each slot\n"
         "                           to move (the others stay where they start)\n"
@@ -226,7 +227,9 @@ QString HelpText()
         "window opens.\n"
         "\n"
         "Exit status: 0 on success; 1 if no display can be opened or the file cannot be\n"
-        "written; 2 if the command line is wrong.\n");
+        "written; 2 if the command line is wrong.\n")
+        .arg(ClientSize.width())
+        .arg(ClientSize.height());
 }
 
 QString VersionText()

@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "app/client_size.h"
 #include "app/spoken_text.h"
 #include "render/render.h"
 #include "widgets/announcer.h"
@@ -19,9 +20,8 @@ void ResetSelectedSource()
 
 namespace {
 
-// The window as designed: its client area, the position of its frame on the screen and its
-// caption, then its components from the bottom of the stack up.
-constexpr QSize ClientSize(482, 378);
+// The window as designed: its client area (ClientSize), the position of its frame on the screen
+// and its caption, then its components from the bottom of the stack up.
 constexpr QPoint FramePosition(161, 106);
 constexpr const char *FormCaption = "Form1";
 

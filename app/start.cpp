@@ -7,11 +7,8 @@
 #include <QIcon>
 #include <QList>
 
-#include <fontconfig/fontconfig.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -50,9 +47,9 @@ void HoldMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
     std::_Exit(1);
 }
 
-// Gives the windows the program's icon once the first of them has painted its first frame.
-// Loading the icon (Qt's SVG icon engine) and rendering it for the window manager takes some
-// 7 ms, which would otherwise come before that frame.
+// Gives the windows the program's icon once the first of them has painted its first frame:
+// loading the icon (Qt's SVG icon engine) and rendering it for the window manager would otherwise
+// come before that frame.
 class IconAfterFirstPaint : public QObject
 {
 public:
@@ -82,14 +79,10 @@ protected:
 std::unique_ptr<QApplication> StartApplication(int &argc, char **argv)
 {
     const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
-    // Fontconfig reads its configuration and font caches the first time Qt lays out text, as
-    // the window first paints: some 5 ms here. Done on another thread while QApplication
-    // connects to the display (some 20 ms), it is off the way to the first frame.
-    std::jthread fontconfig([] { FcInit(); });
     auto app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);
     // The name of the desktop entry that a Wayland compositor matches the windows with.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.fieldmap.fieldmap"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(FIELDMAP_APP_ID));
     for (const Message &message : std::as_const(heldMessages)) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
         qt_message_output(message.type, context, message.text);

@@ -45,9 +45,8 @@ constexpr int RowAt[16] = { 0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15
 // Copies rows [top, bottom) of count columns, each held height bytes after the one before,
 // into the rows of a picture from its column to: 16 x 16 blocks turned round in registers, so
 // that each row of the picture is written in whole vectors. The loops over the registers are
-// unrolled by hand (the pragmas): left as loops at -O2, they keep the registers in memory and
-// take four times as long. (Built for AVX-512's 32 registers, it gained 15% more of 0.6 ms at
-// 3840x2160: not worth a second build.)
+// unrolled by hand (the pragmas): left as loops at -O2, they keep the registers in memory
+// (docs/performance.md has the figures).
 void CopyTransposed(const uint8_t *columns, ptrdiff_t height, ptrdiff_t count, ptrdiff_t top,
     ptrdiff_t bottom, uint8_t *to, ptrdiff_t stride)
 {

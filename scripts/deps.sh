@@ -4,9 +4,8 @@
 # Runs apt-get as root, through sudo when started as another user.
 set -euo pipefail
 
-# The compiler, the build tools and Qt; the SVG plugin reads the window icon; fontconfig is
-# started early on a thread of its own.
-packages=(g++ cmake ninja-build qt6-base-dev libqt6svg6 libfontconfig-dev)
+# The compiler, the build tools and Qt; the SVG plugin reads the window icon.
+packages=(g++ cmake ninja-build qt6-base-dev libqt6svg6)
 case "${1:-}" in
 run) ;;
 test)
@@ -22,7 +21,7 @@ test)
         packages+=(
             g++-aarch64-linux-gnu qemu-user
             qt6-base-dev:arm64 libqt6svg6:arm64 qt6-wayland:arm64
-            libgtest-dev:arm64 libbenchmark-dev:arm64 libx11-dev:arm64 libfontconfig-dev:arm64
+            libgtest-dev:arm64 libbenchmark-dev:arm64 libx11-dev:arm64
         )
     fi
     ;;

@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 fieldmap=${1:-build/default/app/fieldmap}
 app=
 trap 'stop_process "$app"' EXIT
-# shellcheck source=SCRIPTDIR/../app/e2e/x11_session.sh
-source app/e2e/x11_session.sh
+# shellcheck source=SCRIPTDIR/x11_session.sh
+source scripts/x11_session.sh
 "$fieldmap" 2>/dev/null &
 app=$!
 window=$(wait_for_window)

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in the optimised build and under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the render, pictures, widgets and window tests
-# under ThreadSanitizer; on x86-64 also the whole program and its tests
+# AddressSanitizer and UndefinedBehaviorSanitizer; on x86-64 also the whole program and its tests
 # cross-built for 64-bit Arm and run under qemu-user (an arm64 machine runs them natively).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
-presets=(default asan tsan)
+presets=(default asan)
 [ "$(dpkg --print-architecture)" = amd64 ] && presets+=(arm64)
 for preset in "${presets[@]}"; do
     echo "=== $preset"

@@ -29,8 +29,8 @@ import tempfile
 import threading
 import time
 
-# The Wayland app id the program gives its window: its desktop entry's name.
-AppId = "io.github.fieldmap.fieldmap"
+# The Wayland app id the program gives its window: its desktop entry's name, from the build.
+AppId = os.environ["FIELDMAP_APP_ID"]
 
 TestUser = "fieldmap-test"
 WaitSeconds = 30

@@ -2,7 +2,7 @@
 # Builds the Debian package, inspects it, has lintian, appstreamcli and desktop-file-validate
 # judge it, checks that apt would install it, unpacks it and starts the program the way its
 # desktop entry says, on the X server it is run with (scripts/private-x-server.sh); then closes it.
-# Usage: package_test.sh BUILD_DIR WM_CLOSE ARCHITECTURE [EMULATOR...]
+# Usage: FIELDMAP_APP_ID=ID package_test.sh BUILD_DIR WM_CLOSE ARCHITECTURE [EMULATOR...]
 # ARCHITECTURE is the Debian architecture the program is built for; a cross-built program is
 # started under EMULATOR.
 set -uo pipefail
@@ -17,8 +17,8 @@ cleanup() {
     stop_process "$app_pid"
     rm -rf "$work"
 }
-# shellcheck source=SCRIPTDIR/x11_session.sh
-source "$(dirname "$0")/x11_session.sh"
+# shellcheck source=SCRIPTDIR/../../scripts/x11_session.sh
+source "$(dirname "$0")/../../scripts/x11_session.sh"
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -32,7 +32,7 @@ echo "package: $(basename "$deb")"
 [[ "$(basename "$deb")" == *_"$architecture".deb ]] || fail "file name does not say $architecture"
 
 contents=$(dpkg-deb -c "$deb")
-app_id=io.github.fieldmap.fieldmap
+app_id=$FIELDMAP_APP_ID
 files=(./usr/bin/fieldmap "./usr/share/applications/$app_id.desktop"
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" "./usr/share/metainfo/$app_id.metainfo.xml"
     ./usr/share/man/man1/fieldmap.1.gz ./usr/share/doc/fieldmap/copyright

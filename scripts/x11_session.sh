@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# Sourced by the shell scripts that run the real program on an X server
-# (scripts/private-x-server.sh).
+# Sourced by the shell scripts that run the real program on an X server of their own
+# (private-x-server.sh, beside this file): the package test and the screenshots.
 
 # Waits until "$@" succeeds, trying every 0.1 s for 30 s: long enough for the sanitizer build on
 # a loaded machine, and it returns as soon as the command does.
