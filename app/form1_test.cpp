@@ -91,27 +91,19 @@ void Form1Test::StartsWithTheStoredLayout()
 void Form1Test::ButtonsDrawTheirMaps_data()
 {
     QTest::addColumn<int>("button");
-    QTest::addColumn<QPoint>("pixel");
-    QTest::addColumn<QColor>("color");
-
-    QTest::addRow("grey origin") << 1 << QPoint(0, 0) << QColor(186, 186, 186);
-    QTest::addRow("grey bottom right") << 1 << QPoint(481, 377) << QColor(231, 231, 231);
-    QTest::addRow("grey saturated") << 1 << QPoint(101, 100) << QColor(Qt::black);
-    QTest::addRow("grey marker 2") << 1 << QPoint(270, 200) << QColor(Qt::white);
-    QTest::addRow("threshold red") << 2 << QPoint(196, 100) << QColor(Qt::red);
-    QTest::addRow("threshold black") << 2 << QPoint(197, 100) << QColor(Qt::black);
-    QTest::addRow("threshold marker 3") << 2 << QPoint(100, 300) << QColor(Qt::yellow);
+    QTest::addRow("Button1 draws the grey map") << 1;
+    QTest::addRow("Button2 draws the threshold map") << 2;
 }
 
 void Form1Test::ButtonsDrawTheirMaps()
 {
     QFETCH(int, button);
-    QFETCH(QPoint, pixel);
-    QFETCH(QColor, color);
 
+    // The whole drawing area shows the map of the button's style, markers included.
     QTest::mouseClick(button == 1 ? form->Button1 : form->Button2, Qt::LeftButton);
-    QCOMPARE(Shown(pixel.x(), pixel.y()), color.rgb());
-    QCOMPARE(RenderMode, button);
+    const int32_t mode = button == 1 ? GreyMap : ThresholdMap;
+    QCOMPARE(DifferenceFromRender(mode), QString());
+    QCOMPARE(RenderMode, mode);
     QCOMPARE(form->Caption(), QString("Form1"));
 }
 

@@ -26,24 +26,27 @@ constexpr int Events = 3000;
 constexpr int CheckpointEvery = 150;
 constexpr QSize Large(3840, 2160);
 
-// Keys the run presses, with the code the handler receives for them.
+// Keys the run presses, with the code the handler receives for them and the slot they choose:
+// the digits 1 to 9 of the main keyboard's number row, with or without a modifier, choose their
+// slot; no other key chooses one.
 struct Key
 {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     uint16_t code;
+    int32_t chosenSlot = 0;
 };
 
 std::vector<Key> Keys()
 {
     std::vector<Key> keys;
     for (int digit = 0; digit <= 9; ++digit) {
-        keys.push_back({ Qt::Key(Qt::Key_0 + digit), {}, uint16_t(48 + digit) });
+        keys.push_back({ Qt::Key(Qt::Key_0 + digit), {}, uint16_t(48 + digit), digit });
         keys.push_back({ Qt::Key(Qt::Key_0 + digit), Qt::KeypadModifier, uint16_t(96 + digit) });
     }
     const Key others[] = {
-        { Qt::Key_Exclam, Qt::ShiftModifier, 49 },
-        { Qt::Key_At, Qt::ShiftModifier, 50 },
+        { Qt::Key_Exclam, Qt::ShiftModifier, 49, 1 },
+        { Qt::Key_At, Qt::ShiftModifier, 50, 2 },
         { Qt::Key_A, {}, 65 },
         { Qt::Key_Z, {}, 90 },
         { Qt::Key_Escape, {}, 27 },
@@ -162,8 +165,8 @@ void RandomEventsTest::KeyDown(const Key &key, bool autoRepeat)
         model.Click(model.focus);
         return;
     }
-    if (static_cast<uint16_t>(key.code - 49) < 10)
-        model.selected = key.code - 48;
+    if (key.chosenSlot != 0)
+        model.selected = key.chosenSlot;
     model.caption = QString::number(model.selected);
     if (key.key == Qt::Key_Space && !autoRepeat)
         model.spaceDown = model.focus;

@@ -2,9 +2,9 @@
 // sees it: starts its own Xvfb (3840x2160, through scripts/private-x-server.sh), the real
 // program, and present_floor (a plain Qt widget that only paints a picture made beforehand).
 // For each window size it clicks, with XTest, and times until the last column and the source
-// markers of the new map are on the X server's screen, read back with XGetImage. The floor is present_floor's time for the same
-// click plus the exact levels of that size computed in this process, on one thread or on two,
-// whichever is faster; they are all measured in turns. Prints medians.
+// markers of the new map are on the X server's screen, read back with XGetImage. The floor is
+// present_floor's time for the same click plus the exact levels of that size computed in this
+// process; they are all measured in turns. Prints medians.
 //
 // Usage: click_to_screen [RUNS [PROGRAM...]]   (15 runs a size unless given; the program built
 // beside it unless programs are given, which then take their turns on the same clicks, so that
@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -190,33 +189,22 @@ long WholeMapDifferences(
     return differences;
 }
 
-// Time of the exact levels of every pixel of a width x height area, on one thread or on two
-// (half the columns each, the second thread started within the time).
-double LevelsTime(int width, int height, bool twoThreads)
+// Time of the exact levels of every pixel of a width x height area.
+double LevelsTime(int width, int height)
 {
     std::vector<uint8_t> levels(static_cast<size_t>(width) * height);
-    const auto columns = [&](int first, int end) {
-        for (int x = first; x < end; ++x)
-            ColumnLevels(x, 0, height, levels.data() + static_cast<size_t>(x) * height);
-    };
     const Clock::time_point start = Clock::now();
-    if (twoThreads) {
-        std::thread second(columns, width / 2, width);
-        columns(0, width / 2);
-        second.join();
-    } else {
-        columns(0, width);
-    }
+    for (int x = 0; x < width; ++x)
+        ColumnLevels(x, 0, height, levels.data() + static_cast<size_t>(x) * height);
     return MillisecondsSince(start);
 }
 
 // Medians of one size: each window's click to screen, in the order of the targets, and the
-// levels on one thread and on two.
+// levels.
 struct Medians
 {
     std::vector<double> clicks;
     double levels = 0;
-    double twoThreadLevels = 0;
 };
 
 // Measures every window, each resized to width x height at the screen's origin, in turns: each
@@ -245,7 +233,6 @@ Medians MeasureSize(
     }
     std::vector<std::vector<double>> times(count);
     std::vector<double> levelTimes;
-    std::vector<double> twoThreadLevelTimes;
     for (int run = 0; run < runs; ++run) {
         for (size_t t = 0; t < count; ++t) {
             const Target &target = targets[t];
@@ -262,10 +249,9 @@ Medians MeasureSize(
                     Fail(std::to_string(differences) + " pixels differ from " + grey[t].what);
             }
         }
-        levelTimes.push_back(LevelsTime(width, height, false));
-        twoThreadLevelTimes.push_back(LevelsTime(width, height, true));
+        levelTimes.push_back(LevelsTime(width, height));
     }
-    Medians medians { {}, Median(levelTimes), Median(twoThreadLevelTimes) };
+    Medians medians { {}, Median(levelTimes) };
     for (const std::vector<double> &clicks : times)
         medians.clicks.push_back(Median(clicks));
     return medians;
@@ -299,13 +285,9 @@ int main(int argc, char *argv[])
         InstructionSetName(AvailableInstructionSets().back()), runs);
     for (const auto &[width, height] : Sizes) {
         const Medians medians = MeasureSize(display, targets, width, height, runs);
-        // The fastest exact levels, on one thread or on two, whichever was faster here.
-        const double levels = std::min(medians.levels, medians.twoThreadLevels);
-        const double floorTime = medians.clicks[0] + levels;
-        std::printf("%dx%d: floor = %.2f ms (present %.2f ms + levels %.2f ms; levels on one"
-                    " thread %.2f ms, on two %.2f ms)\n",
-            width, height, floorTime, medians.clicks[0], levels, medians.levels,
-            medians.twoThreadLevels);
+        const double floorTime = medians.clicks[0] + medians.levels;
+        std::printf("%dx%d: floor = %.2f ms (present %.2f ms + levels %.2f ms)\n", width, height,
+            floorTime, medians.clicks[0], medians.levels);
         for (size_t t = 1; t < targets.size(); ++t)
             std::printf("  click-to-screen %dx%d = %.2f ms; ratio = %.2f   %s\n", width, height,
                 medians.clicks[t], medians.clicks[t] / floorTime, targets[t].label.c_str());

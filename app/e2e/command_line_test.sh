@@ -56,7 +56,8 @@ run --export wide.ppm --map threshold --size 1000x3 --source 1=500,1 --source 2=
 [[ "$(file -b wide.ppm)" == "Netpbm image data, size = 1000 x 3, rawbits, pixmap" ]] \
     || fail "wide.ppm: $(file -b wide.ppm)"
 
-# Wrong arguments: a one-line message on stderr that names the argument, status 2, no file.
+# Wrong arguments, read before anything is written (the parser's own test has every case): a
+# one-line message on stderr that names the argument, status 2, nothing on stdout and no file.
 while IFS='|' read -r arguments names; do
     rm -f ./*
     # shellcheck disable=SC2086 # the arguments are split as written in the table
@@ -67,18 +68,8 @@ while IFS='|' read -r arguments names; do
         || fail "$arguments: status $status, stderr '$err', files '$listing'"
 done <<'EOF_CASES'
 --frobnicate|frobnicate
-map.png|map.png
---map grey|--map
---export map.jpeg|lossy
 --export map.gif|.gif
---export map.png --map red|red
 --export map.png --size 0x378|0x378
---export map.png --size -5x378|-5x378
---export map.png --size 32768x1|32768x1
---export map.png --source 6=1,2|'6'
---export map.png --source 0=1,2|'0'
---export map.png --source 1=x,2|'x'
---export map.png --source 1=2,4294967296|'4294967296'
 EOF_CASES
 
 # A file that cannot be written: status 1, and nothing left.
