@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     // need none.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(ArgumentText(QByteArray(argv[i])));
     const CommandLine line = ParseCommandLine(arguments);
     switch (line.action) {
     case CommandAction::PrintHelp:
@@ -26,7 +26,8 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(VersionText()), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     case CommandAction::UsageError:
-        std::fprintf(stderr, "fieldmap: %s; see 'fieldmap --help'\n", qPrintable(line.error));
+        std::fprintf(stderr, "fieldmap: %s; see 'fieldmap --help'\n",
+            Printable(line.error).toUtf8().constData());
         return UsageErrorStatus;
     case CommandAction::Export:
         return ExportMap(line);

@@ -1,13 +1,15 @@
 #include "app/map_export.h"
 
 #include "app/command_line.h"
+#include "app/replace_file.h"
 #include "field/field.h"
 #include "raster/level_picture.h"
 #include "render/render.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <cstddef>
 #include <cstdio>
@@ -33,22 +35,19 @@ QImage RenderMapImage(int32_t mode, QSize size)
 
 bool SaveMapImage(const QImage &image, const QString &file, QString &error)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        error = out.errorString();
-        return false;
-    }
-    QImageWriter writer(&out, QFileInfo(file).suffix().toLower().toLatin1());
+    // Only the built-in writers are wanted: without library paths Qt does not look through its
+    // image format plugins for one.
+    QCoreApplication::setLibraryPaths({});
+    // Encoded in memory first, so that every write to the disk is the program's own and checked.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, QFileInfo(file).suffix().toLower().toLatin1());
     if (!writer.write(image)) {
         error = writer.errorString();
-        out.cancelWriting();
         return false;
     }
-    if (!out.commit()) {
-        error = out.errorString();
-        return false;
-    }
-    return true;
+    return ReplaceFile(ArgumentBytes(file), encoded, error);
 }
 
 int ExportMap(const CommandLine &line)
@@ -65,8 +64,8 @@ int ExportMap(const CommandLine &line)
     }
     QString error;
     if (!SaveMapImage(image, line.file, error)) {
-        std::fprintf(
-            stderr, "fieldmap: cannot write %s: %s\n", qPrintable(line.file), qPrintable(error));
+        std::fprintf(stderr, "fieldmap: cannot write %s: %s\n",
+            Printable(line.file).toUtf8().constData(), Printable(error).toUtf8().constData());
         return 1;
     }
     return 0;

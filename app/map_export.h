@@ -17,9 +17,9 @@ struct CommandLine;
 // Requires: mode is GreyMap or ThresholdMap; size is not empty.
 QImage RenderMapImage(int32_t mode, QSize size);
 
-// Writes the image to file in the lossless format its suffix names (png, bmp or ppm), under a
-// temporary name in the same folder that is renamed to file once complete. On failure leaves
-// no file behind (nor changes one that was there), says why in error and returns false.
+// Writes the image to file (a name as ArgumentText gives it) in the lossless format its suffix
+// names (png, bmp or ppm), whole or not at all (ReplaceFile). On failure leaves no file behind
+// (nor changes one that was there), says why in error and returns false.
 bool SaveMapImage(const QImage &image, const QString &file, QString &error);
 
 // Carries out --export: moves the sources the command line places, renders its map and saves

@@ -134,8 +134,12 @@ void TPaintBox::paintEvent(QPaintEvent *event)
     const QRect pictureRect(0, 0, picture.Width(), picture.Height());
     QPoint origin;
     QImage *target = PlainRasterTarget(painter, origin);
+    // At a fractional scale an exposed rectangle's edges cut through device pixels, all of
+    // which the flush to the screen covers: the part painted reaches a pixel further, and the
+    // painter's clip keeps it to the region exposed.
+    const int margin = devicePixelRatioF() == std::trunc(devicePixelRatioF()) ? 0 : 1;
     for (const QRect &exposed : event->region()) {
-        const QRect part = exposed & pictureRect;
+        const QRect part = exposed.adjusted(-margin, -margin, margin, margin) & pictureRect;
         if (part.isEmpty())
             continue;
         // The colours go straight into the backing store where the part lies inside it, which
@@ -162,6 +166,25 @@ int32_t WholePixel(qreal coordinate)
 
 } // namespace
 
+QPoint TPaintBox::PressedPixel(const QMouseEvent &event) const
+{
+    // Qt Widgets rounds event.position() to whole logical pixels; the position in the window
+    // keeps what the pointer gave. On a screen of scale s, that is a device pixel's corner
+    // divided by s: the device pixel is taken back (the tolerance, far below a device pixel,
+    // absorbs the division's rounding), and the box's pixel is the one Qt's painter shows
+    // there: the one whose area holds the device pixel's centre, the lower one where the
+    // centre lies on the border between two.
+    constexpr qreal Tolerance = 1.0 / 1024;
+    const qreal scale = devicePixelRatioF();
+    const QPointF inWindow = event.scenePosition();
+    const QPoint origin = mapTo(window(), QPoint(0, 0));
+    const auto pixel = [&](qreal position, int offset) {
+        const qreal device = std::floor(position * scale + Tolerance);
+        return WholePixel(std::ceil((device + 0.5) / scale) - 1 - offset);
+    };
+    return QPoint(pixel(inWindow.x(), origin.x()), pixel(inWindow.y(), origin.y()));
+}
+
 bool TPaintBox::IsOverBox(QPoint position) const
 {
     return rect().contains(position) && parentWidget()
@@ -187,7 +210,7 @@ void TPaintBox::Press(QMouseEvent &event)
     // Qt keeps the mouse for this box after any press until every button is up. Presses that
     // land elsewhere count only while a left press made here is held, as after a left press
     // the box keeps the mouse; the other ones would have gone to whatever lies there.
-    const QPoint pixel(WholePixel(event.position().x()), WholePixel(event.position().y()));
+    const QPoint pixel = PressedPixel(event);
     leftCapture = leftCapture && event.buttons().testFlag(Qt::LeftButton);
     if (!IsOverBox(pixel) && !leftCapture)
         return;

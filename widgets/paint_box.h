@@ -46,9 +46,10 @@ private:
 // shows the background colour all over whenever its size changes.
 //
 // OnMouseDown fires for presses of the left, right and middle buttons, and for the second press
-// of a double-click, with the position in whole pixels from the box's top-left corner. After a
-// left press the box keeps the mouse until that button is released, so further presses reach
-// it wherever the cursor is, with positions that may lie outside the box.
+// of a double-click, with the position in whole pixels from the box's top-left corner: on a
+// scaled screen, the pixel shown on the device pixel pressed. After a left press the box keeps
+// the mouse until that button is released, so further presses reach it wherever the cursor is,
+// with positions that may lie outside the box.
 class TPaintBox : public QWidget
 {
     Q_OBJECT
@@ -80,6 +81,8 @@ private:
     friend class TCanvas;
 
     void Press(QMouseEvent &event);
+    // The pixel of the box that a press landed on: the one shown on the device pixel pressed.
+    QPoint PressedPixel(const QMouseEvent &event) const;
     bool IsOverBox(QPoint position) const;
     void FitPicture();
     void RequestRepaint();

@@ -1,0 +1,22 @@
+#pragma once
+
+// Files replaced whole or not at all, the way an export writes its map.
+
+#include <QByteArray>
+#include <QString>
+
+// Puts data in the file named path (the bytes of the name as given), so that the name holds
+// either what it held before or the whole of data, on the disk, never anything in between.
+//
+// The data go to a new file beside it that is written, flushed to the disk, given the mode of
+// the file it replaces (or the mode a new file gets), and renamed to path; the folder is then
+// flushed too. A path that names something other than a regular file (a folder, a device, a
+// FIFO, a socket) or a symbolic link is refused and left as it is: the file replaced is always
+// the one the name itself holds, never one a link leads to. If SIGINT, SIGTERM or SIGHUP stops
+// the process during the write, the new file is removed. A write past the process's file size
+// limit is an error like any other.
+//
+// Returns true once the file is on the disk under its name; otherwise false, with error saying
+// why in the system's words ("No space left on device", "Permission denied", ...), path as it
+// was and nothing else left behind.
+bool ReplaceFile(const QByteArray &path, const QByteArray &data, QString &error);

@@ -1,0 +1,153 @@
+#include "widgets/form.h"
+#include "widgets/paint_box.h"
+
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+// The drawing area on a screen of the scale the test runs at (QT_SCALE_FACTOR): what the screen
+// shows on each device pixel, read back from the window's backing store.
+
+namespace {
+
+// A map pixel of the block of distinct colours the press test draws.
+constexpr QRect Block(20, 30, 8, 8);
+
+QRgb BlockColour(int x, int y)
+{
+    return qRgb(x * 8, y * 4, 0x5a);
+}
+
+} // namespace
+
+class ScaledTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void PressesLandOnThePixelShown();
+    void RepaintsCoverEveryDevicePixelFlushed();
+
+private:
+    // The window as the screen shows it, a pixel for each device pixel.
+    QImage Shown() const
+    {
+        return form->screen()
+            ->grabWindow(form->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    std::unique_ptr<TForm> form;
+    TPaintBox *box = nullptr;
+    std::optional<QPoint> pressed;
+};
+
+void ScaledTest::init()
+{
+    form = std::make_unique<TForm>();
+    form->resize(300, 200);
+    box = new TPaintBox(form.get());
+    box->SetAlign(TAlign::Client);
+    box->OnMouseDown = [this](QObject *, TMouseButton, TShiftState, int32_t x, int32_t y) {
+        pressed = QPoint(x, y);
+    };
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void ScaledTest::cleanup()
+{
+    form.reset();
+    pressed.reset();
+}
+
+// Every device pixel of a block of map pixels, pressed, gives the map pixel that the screen
+// shows there: at a fractional scale a device pixel can straddle two map pixels, and it counts
+// for the one whose colour it shows.
+void ScaledTest::PressesLandOnThePixelShown()
+{
+    TCanvas &canvas = box->Canvas();
+    for (int y = Block.top(); y <= Block.bottom(); ++y) {
+        for (int x = Block.left(); x <= Block.right(); ++x) {
+            const QColor colour = QColor::fromRgb(BlockColour(x, y));
+            canvas.SetPixel(x, y,
+                { static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
+                    static_cast<uint8_t>(colour.blue()) });
+        }
+    }
+    QTRY_COMPARE(Shown().pixel(QPointF(Block.center() * form->devicePixelRatio()).toPoint()),
+        BlockColour(Block.center().x(), Block.center().y()));
+    const QImage shown = Shown();
+    const qreal scale = form->devicePixelRatio();
+    QWindow *window = form->windowHandle();
+    // The block's inner map pixels, whose device pixels all show a colour of the block.
+    const QRect inner = Block.adjusted(1, 1, -1, -1);
+    int pressedPixels = 0;
+    for (int dy = std::ceil(inner.top() * scale); dy < (inner.bottom() + 1) * scale; ++dy) {
+        for (int dx = std::ceil(inner.left() * scale); dx < (inner.right() + 1) * scale; ++dx) {
+            std::optional<QPoint> expected;
+            for (int y = Block.top(); y <= Block.bottom(); ++y)
+                for (int x = Block.left(); x <= Block.right(); ++x)
+                    if (shown.pixel(dx, dy) == BlockColour(x, y))
+                        expected = QPoint(x, y);
+            const QString where = QStringLiteral("device pixel %1,%2").arg(dx).arg(dy);
+            QVERIFY2(expected, qPrintable(where + " shows no pixel of the block"));
+            // The pointer's position, in the window's logical coordinates, as the platform
+            // gives it: the device pixel's corner divided by the scale.
+            const QPointF local = QPointF(dx, dy) / scale;
+            const QPointF global = local + QPointF(window->position());
+            pressed.reset();
+            qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                QEvent::MouseButtonPress, Qt::NoModifier, 0);
+            qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton,
+                QEvent::MouseButtonRelease, Qt::NoModifier, 0);
+            QVERIFY2(pressed, qPrintable(where + " pressed nothing"));
+            QVERIFY2(*pressed == *expected,
+                qPrintable(QStringLiteral("%1 shows %2,%3 and pressed %4,%5")
+                               .arg(where)
+                               .arg(expected->x())
+                               .arg(expected->y())
+                               .arg(pressed->x())
+                               .arg(pressed->y())));
+            ++pressedPixels;
+        }
+    }
+    QVERIFY(pressedPixels >= inner.width() * inner.height());
+}
+
+// A child widget over the drawing area, taken away again, leaves nothing of its colour on the
+// screen: the repaint covers every device pixel that the flush of the exposed part covers,
+// also where its edges cut through device pixels.
+void ScaledTest::RepaintsCoverEveryDevicePixelFlushed()
+{
+    const QRgb childColour = qRgb(255, 0, 255);
+    auto child = std::make_unique<QWidget>(form.get());
+    child->setGeometry(33, 21, 41, 17);
+    child->setAutoFillBackground(true);
+    QPalette palette = child->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(childColour));
+    child->setPalette(palette);
+    child->show();
+    QTRY_COMPARE(
+        Shown().pixel(QPointF(QPointF(50, 30) * form->devicePixelRatio()).toPoint()), childColour);
+    child.reset();
+    const auto childColourLeft = [&] {
+        const QImage shown = Shown();
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) == childColour)
+                    return QStringLiteral("device pixel %1,%2").arg(x).arg(y);
+        return QString();
+    };
+    QTRY_COMPARE(childColourLeft(), QString());
+}
+
+QTEST_MAIN(ScaledTest)
+#include "scaled_test.moc"
