@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -244,6 +245,14 @@ namespace {
 // Kept bytes: U+DC80 + byte, which no valid UTF-8 gives (surrogates are not encoded in it).
 constexpr char16_t KeptByteBase = 0xdc00;
 
+// The byte that a code unit keeps apart, if it is one.
+std::optional<uint8_t> KeptByte(char16_t unit)
+{
+    if (unit >= KeptByteBase + 0x80 && unit <= KeptByteBase + 0xff)
+        return static_cast<uint8_t>(unit - KeptByteBase);
+    return std::nullopt;
+}
+
 // The length of the valid UTF-8 sequence that starts at bytes[i], or 0.
 int ValidSequence(const QByteArray &bytes, qsizetype i)
 {
@@ -301,8 +310,8 @@ QByteArray ArgumentBytes(const QString &text)
     QByteArray bytes;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i].unicode();
-        if (unit >= KeptByteBase + 0x80 && unit <= KeptByteBase + 0xff) {
-            bytes.append(static_cast<char>(unit - KeptByteBase));
+        if (const std::optional<uint8_t> kept = KeptByte(unit)) {
+            bytes.append(static_cast<char>(*kept));
             continue;
         }
         // A character, or a pair of surrogates that make one.
@@ -320,8 +329,8 @@ QString Printable(const QString &text)
     QString printable;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i].unicode();
-        if (unit >= KeptByteBase + 0x80 && unit <= KeptByteBase + 0xff) {
-            printable += QStringLiteral("\\x%1").arg(unit - KeptByteBase, 2, 16, QLatin1Char('0'));
+        if (const std::optional<uint8_t> kept = KeptByte(unit)) {
+            printable += QStringLiteral("\\x%1").arg(*kept, 2, 16, QLatin1Char('0'));
         } else if (unit < 0x20 || (unit >= 0x7f && unit <= 0x9f)) {
             printable += QStringLiteral("\\x%1").arg(unit, 2, 16, QLatin1Char('0'));
         } else {
