@@ -122,7 +122,8 @@ fi
 
 # A file size limit below the file's size: an error like any other, not a death by SIGXFSZ.
 fresh
-(ulimit -f 4 && run --export limited.png --size 400x400 && echo "$status $err" >"$work/result")
+rm -f "$work/result"
+(ulimit -f 4 && run --export limited.png --size 400x400; echo "$status $err" >"$work/result")
 read -r status err <"$work/result"
 [ "$status" -eq 1 ] && [[ "$err" == *": File too large" ]] && [ -z "$(ls -A "$dir")" ] \
     || fail "file size limit: status $status, '$err', left $(ls -A "$dir")"
