@@ -11,7 +11,7 @@ run) ;;
 test)
     packages+=(
         libgtest-dev libbenchmark-dev clang-format shellcheck pyflakes3 desktop-file-utils dpkg-dev
-        file lintian appstream man-db
+        file lintian appstream man-db debhelper autopkgtest diffoscope-minimal xauth
         libx11-dev libxtst-dev libxdamage-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
         python3 sway wayvnc grim qt6-wayland dbus at-spi2-core python3-pyatspi
     )
@@ -19,7 +19,7 @@ test)
     # and tested under emulation; an arm64 machine runs the tests natively and needs none of it.
     if [ "$(dpkg --print-architecture)" = amd64 ]; then
         packages+=(
-            g++-aarch64-linux-gnu qemu-user
+            g++-aarch64-linux-gnu crossbuild-essential-arm64 qemu-user
             qt6-base-dev:arm64 libqt6svg6:arm64 qt6-wayland:arm64
             libgtest-dev:arm64 libbenchmark-dev:arm64 libx11-dev:arm64
         )

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds the Debian package, inspects it, has lintian, appstreamcli and desktop-file-validate
-# judge it, checks that apt would install it, unpacks it and starts the program the way its
-# desktop entry says, on the X server it is run with (scripts/private-x-server.sh); then closes it.
-# Usage: FIELDMAP_APP_ID=ID package_test.sh BUILD_DIR WM_CLOSE ARCHITECTURE [EMULATOR...]
-# ARCHITECTURE is the Debian architecture the program is built for; a cross-built program is
-# started under EMULATOR.
+# Makes the Debian source and binary packages the Debian way (scripts/debian-package.sh, which
+# runs dpkg-buildpackage) and judges them: lintian on the source package, the .changes and the
+# binaries; for the build machine's architecture, a second build that must give bit-identical
+# .debs, and the package's autopkgtest run on this machine (autopkgtest's null runner, as root);
+# then inspects the .deb, has appstreamcli and desktop-file-validate judge it, checks that apt
+# would install it, unpacks it and starts the program the way its desktop entry says, on the X
+# server it is run with (scripts/private-x-server.sh); then closes it.
+# Usage: FIELDMAP_APP_ID=ID package_test.sh SOURCE_DIR WM_CLOSE ARCHITECTURE [EMULATOR...]
+# ARCHITECTURE is the Debian architecture the program is built for: another than the machine's
+# is cross-built (the cross and nocheck build profiles), and its program started under EMULATOR.
 set -uo pipefail
 
-build=$1
+source_dir=$1
 wm_close=$2
 architecture=$3
 emulator=("${@:4}")
@@ -22,31 +26,69 @@ source "$(dirname "$0")/../../scripts/x11_session.sh"
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) \
-    || { cat "$work/cpack.log"; fail "cpack"; }
-deb=$(find "$work/out" -maxdepth 1 -name "*.deb" | head -n 1)
-[ -n "$deb" ] || fail "no package built"
+# Makes the packages in $1, with further options for dpkg-buildpackage.
+make_packages() {
+    local out=$1
+    shift
+    bash "$source_dir/scripts/debian-package.sh" "$out" "$@" >"$work/build.log" 2>&1 \
+        || { tail -n 60 "$work/build.log"; fail "dpkg-buildpackage $*"; }
+}
+native=$(dpkg --print-architecture)
+if [ "$architecture" = "$native" ]; then
+    make_packages "$work/out"
+else
+    make_packages "$work/out" -a"$architecture" -Pcross,nocheck
+fi
+deb=$(find "$work/out" -maxdepth 1 -name "fieldmap_*_$architecture.deb" | head -n 1)
+changes=$(find "$work/out" -maxdepth 1 -name "*.changes" | head -n 1)
+[ -n "$deb" ] && [ -n "$changes" ] || fail "no package built: $(ls "$work/out")"
 echo "package: $(basename "$deb")"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] \
     || fail "architecture $(dpkg-deb -f "$deb" Architecture), not $architecture"
-[[ "$(basename "$deb")" == *_"$architecture".deb ]] || fail "file name does not say $architecture"
+
+# Any error or warning fails, and so does any informational tag. The one tag left out asks the
+# first upload to close its ITP bug, a number that only Debian's bug tracker can give.
+lintian --fail-on error,warning --tag-display-limit 0 -I \
+    --suppress-tags initial-upload-closes-no-bugs "$changes" 2>&1 \
+    | grep -v 'running with root privileges' | tee "$work/lintian.log"
+[ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian"
+[ ! -s "$work/lintian.log" ] || fail "lintian has something to say"
+echo "lintian: nothing to say on $(basename "$changes") (source, .dsc and binaries)"
+
+if [ "$architecture" = "$native" ]; then
+    # Reproducible: the same source built again, in another folder, gives the same .debs.
+    make_packages "$work/again"
+    for built in "$work"/out/*.deb; do
+        other=$work/again/$(basename "$built")
+        if ! cmp -s "$built" "$other"; then
+            diffoscope "$built" "$other" | head -n 80
+            fail "$(basename "$built") differs between two builds"
+        fi
+    done
+    echo "reproducible: two builds gave bit-identical .debs"
+
+    # The package's own tests, on this machine with the package installed.
+    tree=$(find "$work/out" -mindepth 1 -maxdepth 1 -type d -name 'fieldmap-*' | head -n 1)
+    if [ "$(id -u)" -eq 0 ]; then
+        autopkgtest --output-dir "$work/autopkgtest" "$deb" "$tree" -- null \
+            >"$work/autopkgtest.log" 2>&1 \
+            || { tail -n 40 "$work/autopkgtest.log"; fail "autopkgtest"; }
+        grep -E '^installed-program +PASS' "$work/autopkgtest.log" || fail "autopkgtest: no pass"
+    else
+        echo "skipped: autopkgtest with the null runner installs the package: needs root"
+    fi
+fi
 
 contents=$(dpkg-deb -c "$deb")
 app_id=$FIELDMAP_APP_ID
 files=(./usr/bin/fieldmap "./usr/share/applications/$app_id.desktop"
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" "./usr/share/metainfo/$app_id.metainfo.xml"
     ./usr/share/man/man1/fieldmap.1.gz ./usr/share/doc/fieldmap/copyright
-    ./usr/share/doc/fieldmap/changelog.gz)
+    ./usr/share/doc/fieldmap/changelog.Debian.gz)
 for file in "${files[@]}"; do
     grep -q " $file\$" <<<"$contents" || fail "$file is not in the package"
 done
 [ "$(grep -c -v '/$' <<<"$contents")" -eq ${#files[@]} ] || { echo "$contents"; fail "unexpected files"; }
-
-# Any error or warning fails; the informational tags are shown.
-lintian --fail-on error,warning --tag-display-limit 0 -I "$deb" 2>&1 \
-    | grep -v 'running with root privileges' | tee "$work/lintian.log"
-[ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian"
-[ ! -s "$work/lintian.log" ] || fail "lintian has something to say"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
