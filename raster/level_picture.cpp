@@ -41,7 +41,6 @@ void LevelPicture::Reset(int32_t newWidth, int32_t newHeight, uint32_t backgroun
     style = 0;
     palette = Palette::Plain(background);
     listed.clear();
-    asColours = false;
     colours = {};
 }
 
@@ -51,7 +50,7 @@ void LevelPicture::SetPixel(int32_t x, int32_t y, Color color)
         return;
     const uint32_t colour = PackedColor(color);
     const auto at = [&](const ListedPixel &pixel) { return pixel.x == x && pixel.y == y; };
-    if (!asColours) {
+    if (!AsColours()) {
         if (const std::optional<uint8_t> level = palette.LevelOf(colour)) {
             strip.Set(x, y, *level);
             std::erase_if(listed, at);
@@ -88,12 +87,11 @@ void LevelPicture::SetLevels(
             palette = PaletteOf(mode);
         style = mode;
         listed.clear();
-        asColours = false;
         colours = {};
-    } else if (mode != style && !asColours) {
+    } else if (mode != style && !AsColours()) {
         KeepColours();
     }
-    if (asColours) {
+    if (AsColours()) {
         const Palette &shown = PaletteOf(mode);
         for (int64_t y = top; y < bottom; ++y)
             colours[static_cast<size_t>(y * width + x)] = shown.Colour(from[y - top]);
@@ -115,10 +113,11 @@ uint8_t *LevelPicture::LendLevelMemory(int32_t x, int32_t y0, int32_t count)
 
 void LevelPicture::KeepColours()
 {
-    colours.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    Paint(0, 0, width, height, colours.data(), width);
+    // Painted while the picture is still levels, then kept.
+    std::vector<uint32_t> shown(static_cast<size_t>(width) * static_cast<size_t>(height));
+    Paint(0, 0, width, height, shown.data(), width);
+    colours = std::move(shown);
     listed.clear();
-    asColours = true;
 }
 
 void LevelPicture::Paint(
@@ -126,7 +125,7 @@ void LevelPicture::Paint(
 {
     if (columns <= 0 || rows <= 0)
         return;
-    if (asColours) {
+    if (AsColours()) {
         for (int32_t y = top; y < top + rows; ++y)
             std::copy_n(colours.data() + ptrdiff_t { y } * width + left, columns,
                 to + (y - top) * toStride);

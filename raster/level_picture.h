@@ -97,7 +97,8 @@ private:
     int32_t style = 0;
     Palette palette = Palette::Plain(0);
     std::vector<ListedPixel> listed;
-    // Whether the picture is kept as colours, row by row, until the next map starts.
-    bool asColours = false;
+    // Row by row while the picture is kept as colours, until the next map starts; else empty.
+    // (A picture of no pixels takes no write, so empty always means levels.)
     std::vector<uint32_t> colours;
+    bool AsColours() const { return !colours.empty(); }
 };
