@@ -6,6 +6,7 @@
 #include "widgets/announcer.h"
 #include "widgets/button.h"
 
+#include <QResizeEvent>
 #include <QStringList>
 
 #include <utility>
@@ -32,16 +33,17 @@ struct ButtonLayout
     const char *caption;
     int tabOrder;
     void (TForm1::*onClick)(QObject *);
-    // For screen readers: the name keeps the caption, so that speech input can still say it.
+    // For screen readers: the name keeps the caption, so that speech input can still say it,
+    // and the description adds what the name does not say.
     const char *accessibleName;
     const char *accessibleDescription;
 };
 
 constexpr ButtonLayout Buttons[] = {
     { &TForm1::Button1, QRect(48, 16, 75, 25), "Button1", 0, &TForm1::Button1Click,
-        "Button1, grey map", "Draws the grey map of the field: the stronger, the darker" },
+        "Button1, grey map", "The stronger the field, the darker" },
     { &TForm1::Button2, QRect(144, 16, 75, 25), "Button2", 1, &TForm1::Button2Click,
-        "Button2, threshold map", "Draws the threshold map of the field: red above level 192" },
+        "Button2, threshold map", "Red above level 192" },
 };
 
 constexpr const char *DrawingAreaName = "Field map";
@@ -77,8 +79,8 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
         this->*layout.member = button;
     }
     PB->setAccessibleName(QString::fromLatin1(DrawingAreaName));
-    PB->setAccessibleDescription(MapDescription(RenderMode, SourceX, SourceY, SelectedSource));
     announcer = new TAnnouncer(this);
+    UpdateSpoken();
     setTabOrder(Button1, Button2);
     // The first button in tab order has the focus when the window first becomes active.
     Button1->setFocus();
@@ -87,6 +89,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
 void TForm1::Button1Click(QObject *)
 {
     RenderFieldMap(GreyMap, PB->Canvas());
+    mapCleared = false;
     spoken.drawn = true;
     ScheduleSpokenUpdate();
 }
@@ -94,6 +97,7 @@ void TForm1::Button1Click(QObject *)
 void TForm1::Button2Click(QObject *)
 {
     RenderFieldMap(ThresholdMap, PB->Canvas());
+    mapCleared = false;
     spoken.drawn = true;
     ScheduleSpokenUpdate();
 }
@@ -111,8 +115,12 @@ void TForm1::FormKeyDown(QObject *, uint16_t &key, TShiftState)
 
 void TForm1::PBMouseDown(QObject *, TMouseButton, TShiftState, int32_t x, int32_t y)
 {
-    if (SelectedSource < 1 || SelectedSource > SourceSlots)
+    if (SelectedSource < 1 || SelectedSource > SourceSlots) {
+        // Nothing moves and nothing is drawn; only a screen reader is told why.
+        spoken.nothingMoved = true;
+        ScheduleSpokenUpdate();
         return;
+    }
     SourceX[SelectedSource] = x;
     SourceY[SelectedSource] = y;
     spoken.movedSlot = SelectedSource;
@@ -121,6 +129,16 @@ void TForm1::PBMouseDown(QObject *, TMouseButton, TShiftState, int32_t x, int32_
         Button2->Click();
     else
         Button1->Click();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    TForm::resizeEvent(event);
+    // The drawing area follows the window's size, and a new size clears its picture.
+    if (event->size() != event->oldSize()) {
+        mapCleared = true;
+        ScheduleSpokenUpdate();
+    }
 }
 
 void TForm1::ScheduleSpokenUpdate()
@@ -136,12 +154,17 @@ void TForm1::ScheduleSpokenUpdate()
 void TForm1::UpdateSpoken()
 {
     const SpokenChanges changes = std::exchange(spoken, {});
-    const QString description = MapDescription(RenderMode, SourceX, SourceY, SelectedSource);
-    // Qt tells screen readers of the change.
+    const QString description =
+        MapDescription(RenderMode, mapCleared, PB->size(), SourceX, SourceY, SelectedSource);
+    // Qt tells screen readers of the changes. The buttons' bar carries the same sentence, so
+    // that where-am-I on either button speaks it.
     PB->setAccessibleDescription(description);
+    SetButtonBarName(description);
     QStringList messages;
     if (changes.slotChosen)
         messages.append(SlotChosenMessage(SelectedSource));
+    if (changes.nothingMoved)
+        messages.append(NothingMovedMessage(SelectedSource));
     if (changes.movedSlot)
         messages.append(SourceMovedMessage(
             changes.movedSlot, SourceX[changes.movedSlot], SourceY[changes.movedSlot]));

@@ -5,8 +5,9 @@
 // FormKeyDown sees every key-down the window's dialog navigation leaves over: the digit keys
 // choose a source slot, shown in the caption. PBMouseDown moves the chosen source to a press on
 // the drawing area and redraws the map drawn last by clicking its button. The layout lives in
-// one table in form1.cpp. For screen readers, the drawing area's description states the map,
-// the sources and the chosen slot, and each change is announced (app/spoken_text.h).
+// one table in form1.cpp. For screen readers, the drawing area's description and the name of
+// the buttons' bar state the map, its size, the sources and the chosen slot; each change, and
+// each press that moves nothing, is announced (app/spoken_text.h).
 
 #include "widgets/form.h"
 #include "widgets/paint_box.h"
@@ -32,23 +33,30 @@ public:
     void FormKeyDown(QObject *sender, uint16_t &key, TShiftState shift);
     void PBMouseDown(QObject *sender, TMouseButton button, TShiftState shift, int32_t x, int32_t y);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
-    // What changed since screen readers were last told: a slot chosen, a source moved (its
-    // slot), a map drawn.
+    // What changed since screen readers were last told: a slot chosen, a press that moved
+    // nothing, a source moved (its slot), a map drawn.
     struct SpokenChanges
     {
         bool pending = false;
         bool slotChosen = false;
+        bool nothingMoved = false;
         int movedSlot = 0;
         bool drawn = false;
     };
 
     void ScheduleSpokenUpdate();
-    // Updates the drawing area's description and announces what changed.
+    // Updates the sentence screen readers read (the drawing area's description, the name of the
+    // buttons' bar) and announces what changed.
     void UpdateSpoken();
 
     TAnnouncer *announcer = nullptr;
     SpokenChanges spoken;
+    // Whether a resize has cleared the drawing area since the last map was drawn.
+    bool mapCleared = false;
 };
 
 // The main window, set by main() (and by tests) while it exists.

@@ -6,19 +6,23 @@
 
 namespace {
 
-TEST(MapDescription, StatesTheMapTheSourcesAndTheSlot)
+TEST(MapDescription, StatesTheMapItsSizeTheSourcesAndTheSlot)
 {
     SourceTable x = { 0, 100, 270, 100, 300, 150 };
     SourceTable y = { 0, 100, 200, 300, 200, 120 };
-    EXPECT_EQ(MapDescription(0, x, y, 0).toStdString(),
-        "No map drawn yet; source 1 at 100, 100; source 2 at 270, 200; source 3 at 100, 300; "
-        "no slot chosen.");
+    EXPECT_EQ(MapDescription(0, false, QSize(482, 378), x, y, 0).toStdString(),
+        "No map drawn yet, 482 by 378 pixels, origin top left; source 1 at 100, 100; 2 at 270, "
+        "200; 3 at 100, 300; no slot chosen.");
+    // A resize before any map leaves nothing to clear.
+    EXPECT_EQ(MapDescription(0, true, QSize(482, 378), x, y, 0),
+        MapDescription(0, false, QSize(482, 378), x, y, 0));
     x[2] = -7;
     y[2] = 2147483647;
-    EXPECT_EQ(MapDescription(ThresholdMap, x, y, 2).toStdString(),
-        "Threshold map drawn; source 1 at 100, 100; source 2 at -7, 2147483647; source 3 at "
-        "100, 300; slot 2 chosen.");
-    EXPECT_EQ(MapDescription(GreyMap, x, y, 9).toStdString().substr(0, 15), "Grey map drawn;");
+    EXPECT_EQ(MapDescription(ThresholdMap, false, QSize(1, 2), x, y, 2).toStdString(),
+        "Threshold map drawn, 1 by 2 pixels, origin top left; source 1 at 100, 100; 2 at -7, "
+        "2147483647; 3 at 100, 300; slot 2 chosen.");
+    EXPECT_EQ(MapDescription(GreyMap, true, QSize(600, 400), x, y, 9).toStdString().substr(0, 59),
+        "Grey map cleared by a resize, 600 by 400 pixels, origin top");
 }
 
 TEST(SpokenMessages, SayWhatChanged)
@@ -29,6 +33,13 @@ TEST(SpokenMessages, SayWhatChanged)
     EXPECT_EQ(SourceMovedMessage(2, 330, -130).toStdString(), "Source 2 moved to 330, -130");
     EXPECT_EQ(MapDrawnMessage(GreyMap).toStdString(), "Grey map drawn");
     EXPECT_EQ(MapDrawnMessage(ThresholdMap).toStdString(), "Threshold map drawn");
+}
+
+TEST(SpokenMessages, SayWhyAPressMovedNothing)
+{
+    EXPECT_EQ(NothingMovedMessage(0).toStdString(), "No slot chosen; choose 1 to 5");
+    EXPECT_EQ(NothingMovedMessage(7).toStdString(), "Slot 7 moves nothing; choose 1 to 5");
+    EXPECT_EQ(NothingMovedMessage(10).toStdString(), "Slot 10 moves nothing; choose 1 to 5");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "widgets/form.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/button.h"
 #include "widgets/virtual_keys.h"
 
@@ -22,6 +23,17 @@ void TForm::SetCaption(const QString &caption)
     // The window is named by its caption: screen readers are told when it changes.
     QAccessibleEvent event(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
+}
+
+void TForm::SetButtonBarName(const QString &name)
+{
+    if (name == buttonBarName)
+        return;
+    buttonBarName = name;
+    if (QAccessibleInterface *bar = ButtonBarAccessible(this)) {
+        QAccessibleEvent event(bar, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 bool TForm::KeyDown(QKeyEvent &event)

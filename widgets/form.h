@@ -31,6 +31,11 @@ public:
 
     KeyDownHandler OnKeyDown;
 
+    // For screen readers, the form's buttons sit in a tool bar of this name, which where-am-I
+    // speaks with the focused button (widgets/accessibility.h).
+    QString ButtonBarName() const { return buttonBarName; }
+    void SetButtonBarName(const QString &name);
+
     // Handles a key-down for the window or one of its buttons. Returns true if the dialog
     // navigation took the key, which then must not reach the button.
     bool KeyDown(QKeyEvent &event);
@@ -40,4 +45,6 @@ protected:
 
 private:
     void FocusNextButton(bool forward);
+
+    QString buttonBarName;
 };

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """The program as a screen reader sees it, through AT-SPI: the window is a frame named by its
-caption, the drawing area an image whose description states the map, the sources and the
-chosen slot, the buttons say which map they draw, the hit test finds the widget on top, and a
-slot chosen, a map drawn and a source moved are each announced by a notification shown, with
-the description-change and (for the caption) name-change events.
+caption, with its children top-most first; the drawing area is an image whose description
+states the map, its size, the sources and the chosen slot, and the buttons sit in a tool bar
+named with the same sentence; the buttons say which map they draw; the hit test finds the
+widget on top; a slot chosen, a map drawn, a source moved and a press that moves nothing are
+each announced by a notification shown, with the description-change and (for the caption)
+name-change events.
 
 Run on an X server of its own and a private session bus, with Debian's Python, which has
 pyatspi:
@@ -121,13 +123,26 @@ def run(display, app_process):
     if not images:
         return
     area = images[0]
-    check(area.description == "No map drawn yet; source 1 at 100, 100; source 2 at 270, 200; "
-          "source 3 at 100, 300; no slot chosen.", f"its description at start ({area.description!r})")
+    check(area.description == "No map drawn yet, 482 by 378 pixels, origin top left; source 1 at "
+          "100, 100; 2 at 270, 200; 3 at 100, 300; no slot chosen.",
+          f"its description at start ({area.description!r})")
     for caption, map_name in (("Button1", "grey map"), ("Button2", "threshold map")):
         named = [b for name, b in buttons.items() if caption in name]
         check(len(named) == 1 and map_name in named[0].name.lower()
-              and map_name in named[0].description.lower(),
-              f"{caption} keeps its caption and says it draws the {map_name} ({list(buttons)})")
+              and map_name not in named[0].description.lower(),
+              f"{caption} keeps its caption and says it draws the {map_name}, once ({list(buttons)})")
+
+    # Top-most first: the notification, the buttons' bar (Button2 over Button1), the image.
+    children = [(c.getRoleName(), c.name) for c in frame]
+    check([role for role, _ in children] == ["notification", "tool bar", "image"],
+          f"the frame's children, top-most first ({children})")
+    bars = [n for n in nodes if n.getRoleName() == "tool bar"]
+    if bars:
+        bar = bars[0]
+        check([b.name for b in bar] == ["Button2, threshold map", "Button1, grey map"]
+              and all(b.parent == bar and b.getIndexInParent() == i for i, b in enumerate(bar)),
+              f"the bar holds the buttons, top-most first ({[b.name for b in bar]})")
+        check(bar.name == area.description, f"the bar is named as the map is described ({bar.name!r})")
     check(len(notifications) == 1, "one notification")
     notification = notifications[0]
     states = notification.getState()
@@ -137,7 +152,7 @@ def run(display, app_process):
     # The hit test, in screen coordinates, finds what lies on top.
     x, y = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)[:2]
     for point, expected in (((85, 28), "Button1"), ((181, 28), "Button2"), ((300, 200), "Field map"),
-                            ((0, 0), "Field map"), ((481, 377), "Field map")):
+                            ((133, 28), "Field map"), ((0, 0), "Field map"), ((481, 377), "Field map")):
         hit = frame.queryComponent().getAccessibleAtPoint(x + point[0], y + point[1],
                                                           pyatspi.DESKTOP_COORDS)
         check(hit is not None and expected in hit.name,
@@ -154,6 +169,11 @@ def run(display, app_process):
     types = ["object:state-changed:showing", "object:property-change:accessible-description",
              "object:property-change:accessible-name"]
 
+    message = "No slot chosen; choose 1 to 5"
+    events = events_during(lambda: xdotool("mousemove", "--window", window, "300", "200", "click", "1"),
+                           types, announced(message))
+    check(announced(message)(events), f"a press with no slot chosen is announced ({events})")
+
     events = events_during(lambda: xdotool("key", "2"), types, announced("Slot 2 chosen"))
     check(announced("Slot 2 chosen")(events), f"the digit 2 is announced ({events})")
     check(any(kind.endswith("accessible-description") and role == "image"
@@ -165,13 +185,24 @@ def run(display, app_process):
     events = events_during(lambda: buttons["Button1, grey map"].queryAction().doAction(0) or True,
                            types, announced("Grey map drawn"))
     check(announced("Grey map drawn")(events), f"the grey map drawn by the Press action ({events})")
-    check(area.description.startswith("Grey map drawn;"), f"described ({area.description!r})")
+    check(area.description.startswith("Grey map drawn, 482 by 378 pixels"),
+          f"described ({area.description!r})")
+    if bars:
+        check(bars[0].name == area.description, f"the bar's name follows ({bars[0].name!r})")
 
     message = "Source 2 moved to 300, 200. Grey map drawn"
     events = events_during(lambda: xdotool("mousemove", "--window", window, "300", "200", "click", "1"),
                            types, announced(message))
     check(announced(message)(events), f"the press moving source 2 is announced ({events})")
-    check("source 2 at 300, 200" in area.description, f"described ({area.description!r})")
+    check("2 at 300, 200;" in area.description, f"described ({area.description!r})")
+
+    # A new size clears the map; the description says so, and gives the new size.
+    xdotool("windowsize", "--sync", window, "600", "400")
+    deadline = time.monotonic() + WaitSeconds
+    while "600 by 400" not in area.description and time.monotonic() < deadline:
+        time.sleep(0.1)
+    check(area.description.startswith("Grey map cleared by a resize, 600 by 400 pixels"),
+          f"described after a resize ({area.description!r})")
     check(app_process.poll() is None, "the program is still running")
 
 
