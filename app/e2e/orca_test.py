@@ -6,7 +6,9 @@ its debug log. Each step checks the program's own texts in what is spoken, not O
 around them, and prints what the step cost in characters spoken.
 
 Orca starts first and the program after it, without QT_LINUX_ACCESSIBILITY_ALWAYS_ON: Qt looks
-for a screen reader only as it starts.
+for a screen reader only as it starts. Orca runs once for each user: while another Orca of this
+user runs (the user's own screen reader, or another run of this test), the test is skipped
+rather than stop it.
 
 Run on an X server of its own and a private session bus, with Debian's Python:
     scripts/private-x-server.sh 1280x1024 dbus-run-session -- /usr/bin/python3 orca_test.py FIELDMAP
@@ -20,7 +22,9 @@ import subprocess
 import sys
 import tempfile
 import time
+import wave
 
+SkipStatus = 77
 StartSeconds = 60  # for Orca, then the program, to come up
 StepSeconds = 20  # for what a step must make Orca say
 QuietSeconds = 1.0  # with nothing more said, a step is over
@@ -95,8 +99,18 @@ def step(speech, name, action, expected, unwanted=()):
         check(heard.count(text) == 1, f"{name}: says {text!r} once ({heard!r})")
     for text in unwanted:
         check(text not in heard, f"{name}: does not say {text!r}")
-    costs.append((name, sum(len(s) for s in said), heard))
+    costs.append((name, said))
     return heard
+
+
+def seconds_spoken(text):
+    """How long espeak-ng, at its own rate, takes to say the text."""
+    if not text.strip():
+        return 0.0
+    with tempfile.NamedTemporaryFile(suffix=".wav") as sound:
+        subprocess.run(["espeak-ng", "-w", sound.name, text], check=True)
+        with wave.open(sound.name) as w:
+            return w.getnframes() / w.getframerate()
 
 
 def main():
@@ -121,6 +135,10 @@ def main():
     log = os.path.join(scratch, "orca.log")
     quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    if subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], **quiet).returncode == 0:
+        print("skipped: another Orca of this user is running")
+        return SkipStatus
+
     processes = []
 
     def start(*command, **options):
@@ -133,13 +151,15 @@ def main():
         # Started here rather than by Orca, so that it ends with the test; it waits for
         # clients for as long as it runs (-t 0).
         start("speech-dispatcher", "--run-single", "--timeout", "0", **quiet)
-        start("orca", "--replace", "--enable", "mouse-review", "--user-prefs", orca_settings,
-              "--debug-file", log, **quiet)
+        orca_output = open(os.path.join(scratch, "orca.out"), "w")
+        orca = start("orca", "--enable", "mouse-review", "--user-prefs", orca_settings,
+                     "--debug-file", log, stdout=orca_output, stderr=subprocess.STDOUT)
         speech = Speech(log)
         started = speech.during(lambda: None, ["Screen reader on"], StartSeconds)
         if not any("Screen reader on" in s for s in started):
-            sys.exit(f"Orca did not start: {started}")
-        run(speech, lambda: start(program, **quiet), display)
+            check(False, f"Orca starts (it said {started}; its exit status {orca.poll()})")
+        else:
+            run(speech, lambda: start(program, **quiet), display)
     finally:
         for process in reversed(processes):
             process.send_signal(signal.SIGTERM)
@@ -150,12 +170,16 @@ def main():
                 process.kill()
                 process.wait()
         if failures:
-            shutil.copy(log, os.path.join(os.environ.get("TMPDIR", "/tmp"), "orca_test.log"))
+            for name in ("orca.out", "orca.log"):
+                if os.path.exists(os.path.join(scratch, name)):
+                    with open(os.path.join(scratch, name), errors="replace") as f:
+                        print(f"--- the end of {name}:\n" + "".join(f.readlines()[-40:]))
         shutil.rmtree(scratch, ignore_errors=True)
 
-    print("\nSpeech per step (characters, what was said):")
-    for name, characters, heard in costs:
-        print(f"  {name:<28} {characters:4}  {heard}")
+    print("\nSpeech per step (characters; seconds as espeak-ng says it at its own rate; what):")
+    for name, said in costs:
+        seconds = sum(seconds_spoken(s) for s in said)
+        print(f"  {name:<24} {sum(map(len, said)):4} {seconds:5.1f}  {' | '.join(said)}")
     print(f"{len(failures)} failed")
     return 1 if failures else 0
 
