@@ -1,8 +1,8 @@
 #include "app/form1.h"
 
 #include "app/client_size.h"
-#include "app/spoken_text.h"
 #include "render/render.h"
+#include "rules/spoken.h"
 #include "widgets/announcer.h"
 #include "widgets/button.h"
 
@@ -12,12 +12,6 @@
 #include <utility>
 
 TForm1 *Form1 = nullptr;
-int32_t SelectedSource = 0;
-
-void ResetSelectedSource()
-{
-    SelectedSource = 0;
-}
 
 namespace {
 
@@ -104,28 +98,24 @@ void TForm1::Button2Click(QObject *)
 
 void TForm1::FormKeyDown(QObject *, uint16_t &key, TShiftState)
 {
-    // Codes 49 to 58: the number-row digits 1 to 9, and 58, which no key gives.
-    if (static_cast<uint16_t>(key - 49) < 10) {
-        SelectedSource = key - 48;
+    if (ChooseSlot(key)) {
         spoken.slotChosen = true;
         ScheduleSpokenUpdate();
     }
-    SetCaption(QString::number(SelectedSource));
+    SetCaption(QString::fromStdString(SlotCaption()));
 }
 
 void TForm1::PBMouseDown(QObject *, TMouseButton, TShiftState, int32_t x, int32_t y)
 {
-    if (SelectedSource < 1 || SelectedSource > SourceSlots) {
+    if (!MoveChosenSource(x, y)) {
         // Nothing moves and nothing is drawn; only a screen reader is told why.
         spoken.nothingMoved = true;
         ScheduleSpokenUpdate();
         return;
     }
-    SourceX[SelectedSource] = x;
-    SourceY[SelectedSource] = y;
     spoken.movedSlot = SelectedSource;
     ScheduleSpokenUpdate();
-    if (RenderMode == ThresholdMap)
+    if (MapToRedraw() == ThresholdMap)
         Button2->Click();
     else
         Button1->Click();
@@ -154,22 +144,22 @@ void TForm1::ScheduleSpokenUpdate()
 void TForm1::UpdateSpoken()
 {
     const SpokenChanges changes = std::exchange(spoken, {});
-    const QString description =
-        MapDescription(RenderMode, mapCleared, PB->size(), SourceX, SourceY, SelectedSource);
+    const QString description = QString::fromStdString(MapDescription(
+        RenderMode, mapCleared, PB->width(), PB->height(), SourceX, SourceY, SelectedSource));
     // Qt tells screen readers of the changes. The buttons' bar carries the same sentence, so
     // that where-am-I on either button speaks it.
     PB->setAccessibleDescription(description);
     SetButtonBarName(description);
     QStringList messages;
     if (changes.slotChosen)
-        messages.append(SlotChosenMessage(SelectedSource));
+        messages.append(QString::fromStdString(SlotChosenMessage(SelectedSource)));
     if (changes.nothingMoved)
-        messages.append(NothingMovedMessage(SelectedSource));
+        messages.append(QString::fromStdString(NothingMovedMessage(SelectedSource)));
     if (changes.movedSlot)
-        messages.append(SourceMovedMessage(
-            changes.movedSlot, SourceX[changes.movedSlot], SourceY[changes.movedSlot]));
+        messages.append(QString::fromStdString(SourceMovedMessage(
+            changes.movedSlot, SourceX[changes.movedSlot], SourceY[changes.movedSlot])));
     if (changes.drawn)
-        messages.append(MapDrawnMessage(RenderMode));
+        messages.append(QString::fromStdString(MapDrawnMessage(RenderMode)));
     if (!messages.isEmpty())
         announcer->Announce(messages.join(QStringLiteral(". ")));
 }

@@ -7,8 +7,10 @@
 // the drawing area and redraws the map drawn last by clicking its button. The layout lives in
 // one table in form1.cpp. For screen readers, the drawing area's description and the name of
 // the buttons' bar state the map, its size, the sources and the chosen slot; each change, and
-// each press that moves nothing, is announced (app/spoken_text.h).
+// each press that moves nothing, is announced (rules/spoken.h). The rules themselves, which a
+// key, a press and the map drawn last follow, live apart from any toolkit in rules/rules.h.
 
+#include "rules/rules.h"
 #include "widgets/form.h"
 #include "widgets/paint_box.h"
 
@@ -61,10 +63,3 @@ private:
 
 // The main window, set by main() (and by tests) while it exists.
 extern TForm1 *Form1;
-
-// The source slot that mouse presses move: 0 until a digit key 1 to 9 has been pressed, then
-// the digit (1 to 10 can be held; only 1 to SourceSlots name a slot).
-extern int32_t SelectedSource;
-
-// Puts SelectedSource back to its start value, 0.
-void ResetSelectedSource();

@@ -5,26 +5,24 @@
 
 #include "field/field.h"
 
-#include <QSize>
-#include <QString>
-
 #include <cstdint>
+#include <string>
 
 // The map drawn last (0 for none, GreyMap, ThresholdMap) and whether a resize has cleared it
 // since, the drawing area's size and origin, the positions of the map's sources and the chosen
 // slot (0 for none), in one sentence.
-QString MapDescription(int32_t mode, bool cleared, QSize size, const SourceTable &x,
-    const SourceTable &y, int32_t selectedSource);
+std::string MapDescription(int32_t mode, bool cleared, int32_t width, int32_t height,
+    const SourceTable &x, const SourceTable &y, int32_t selectedSource);
 
 // "Slot 2 chosen", with a word on slots that move nothing or take no part in the map.
-QString SlotChosenMessage(int32_t selectedSource);
+std::string SlotChosenMessage(int32_t selectedSource);
 
 // "Source 2 moved to 330, 130".
-QString SourceMovedMessage(int slot, int32_t x, int32_t y);
+std::string SourceMovedMessage(int slot, int32_t x, int32_t y);
 
 // For a press on the drawing area that moves nothing, with no slot or one of 6 to 10 chosen:
 // "Slot 7 moves nothing; choose 1 to 5".
-QString NothingMovedMessage(int32_t selectedSource);
+std::string NothingMovedMessage(int32_t selectedSource);
 
 // "Grey map drawn" or "Threshold map drawn".
-QString MapDrawnMessage(int32_t mode);
+std::string MapDrawnMessage(int32_t mode);

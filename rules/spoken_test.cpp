@@ -1,0 +1,45 @@
+#include "rules/spoken.h"
+
+#include "render/render.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MapDescription, StatesTheMapItsSizeTheSourcesAndTheSlot)
+{
+    SourceTable x = { 0, 100, 270, 100, 300, 150 };
+    SourceTable y = { 0, 100, 200, 300, 200, 120 };
+    EXPECT_EQ(MapDescription(0, false, 482, 378, x, y, 0),
+        "No map drawn yet, 482 by 378 pixels, origin top left; source 1 at 100, 100; 2 at 270, "
+        "200; 3 at 100, 300; no slot chosen.");
+    // A resize before any map leaves nothing to clear.
+    EXPECT_EQ(
+        MapDescription(0, true, 482, 378, x, y, 0), MapDescription(0, false, 482, 378, x, y, 0));
+    x[2] = -7;
+    y[2] = 2147483647;
+    EXPECT_EQ(MapDescription(ThresholdMap, false, 1, 2, x, y, 2),
+        "Threshold map drawn, 1 by 2 pixels, origin top left; source 1 at 100, 100; 2 at -7, "
+        "2147483647; 3 at 100, 300; slot 2 chosen.");
+    EXPECT_EQ(MapDescription(GreyMap, true, 600, 400, x, y, 9).substr(0, 59),
+        "Grey map cleared by a resize, 600 by 400 pixels, origin top");
+}
+
+TEST(SpokenMessages, SayWhatChanged)
+{
+    EXPECT_EQ(SlotChosenMessage(3), "Slot 3 chosen");
+    EXPECT_EQ(SlotChosenMessage(5), "Slot 5 chosen, not a source of the map");
+    EXPECT_EQ(SlotChosenMessage(6), "Slot 6 chosen, which moves nothing");
+    EXPECT_EQ(SourceMovedMessage(2, 330, -130), "Source 2 moved to 330, -130");
+    EXPECT_EQ(MapDrawnMessage(GreyMap), "Grey map drawn");
+    EXPECT_EQ(MapDrawnMessage(ThresholdMap), "Threshold map drawn");
+}
+
+TEST(SpokenMessages, SayWhyAPressMovedNothing)
+{
+    EXPECT_EQ(NothingMovedMessage(0), "No slot chosen; choose 1 to 5");
+    EXPECT_EQ(NothingMovedMessage(7), "Slot 7 moves nothing; choose 1 to 5");
+    EXPECT_EQ(NothingMovedMessage(10), "Slot 10 moves nothing; choose 1 to 5");
+}
+
+} // namespace
