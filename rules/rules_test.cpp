@@ -2,6 +2,7 @@
 
 #include "field/field.h"
 #include "render/render.h"
+#include "testing/named_case.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,8 @@ protected:
     }
 };
 
-struct KeyCase
+struct KeyCase : NamedCase<KeyCase>
 {
-    const char *name;
     uint16_t key;
     int32_t before;
     bool chooses;
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyDown,
         KeyCase { "Code59", 59, 3, false, 3 }, KeyCase { "Numpad1", 97, 2, false, 2 },
         KeyCase { "Shift", 16, 0, false, 0 }, KeyCase { "Code0", 0, 7, false, 7 },
         KeyCase { "Code65535", 65535, 7, false, 7 }),
-    [](const testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(Rules, APressMovesTheChosenSlotOnly)
 {

@@ -15,6 +15,7 @@ test)
         libx11-dev libxtst-dev libxdamage-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
         python3 sway wayvnc grim qt6-wayland dbus at-spi2-core python3-pyatspi
         orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng openbox procps
+        emscripten
     )
     # On x86-64 the program is also cross-built for 64-bit Arm against Debian's arm64 libraries
     # and tested under emulation; an arm64 machine runs the tests natively and needs none of it.

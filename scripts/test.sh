@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in the optimised build and under
 # AddressSanitizer and UndefinedBehaviorSanitizer; on x86-64 also the whole program and its tests
-# cross-built for 64-bit Arm and run under qemu-user (an arm64 machine runs them natively).
+# cross-built for 64-bit Arm and run under qemu-user (an arm64 machine runs them natively); and
+# the parts without a toolkit and their tests as WebAssembly, run under Node.js.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
 presets=(default asan)
 [ "$(dpkg --print-architecture)" = amd64 ] && presets+=(arm64)
+presets+=(wasm)
 for preset in "${presets[@]}"; do
     echo "=== $preset"
     cmake --preset "$preset"
