@@ -3,7 +3,8 @@
 speech-dispatcher and espeak-ng (to ALSA's null device), with mouse review on, under openbox.
 Keys and the pointer come from xdotool; what Orca says is read from the SPEECH OUTPUT lines of
 its debug log. Each step checks the program's own texts in what is spoken, not Orca's words
-around them, and prints what the step cost in characters spoken.
+around them, and prints what each step cost: the characters spoken, and the seconds espeak-ng
+takes to say them.
 
 Orca starts first and the program after it, without QT_LINUX_ACCESSIBILITY_ALWAYS_ON: Qt looks
 for a screen reader only as it starts. Orca runs once for each user: while another Orca of this
@@ -39,8 +40,8 @@ AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
 """
 
 
-# Loaded by Orca from its settings folder at start. Orca writes its debug log in blocks; the test
-# reads the log as it is written.
+# Loaded by Orca from its settings folder at start: Orca writes its debug log in blocks, and the
+# test reads each line as soon as it is said.
 OrcaCustomizations = """\
 import orca.debug
 if orca.debug.debugFile:
