@@ -4,6 +4,7 @@
 #include "widgets/button.h"
 #include "widgets/form.h"
 #include "widgets/paint_box.h"
+#include "widgets/test_form.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -12,32 +13,6 @@
 #include <memory>
 
 namespace {
-
-// A form as the application builds it: a drawing area, two buttons over it and an announcer.
-struct TestForm
-{
-    TestForm()
-    {
-        form.resize(300, 200);
-        box = new TPaintBox(&form);
-        box->SetAlign(TAlign::Client);
-        first = new TButton(&form);
-        first->setText("First");
-        first->setGeometry(48, 16, 75, 25);
-        second = new TButton(&form);
-        second->setText("Second");
-        second->setGeometry(144, 16, 75, 25);
-        first->OnClick = [this](QObject *) { ++clicks; };
-        announcer = new TAnnouncer(&form);
-    }
-
-    TForm form;
-    TPaintBox *box = nullptr;
-    TButton *first = nullptr;
-    TButton *second = nullptr;
-    TAnnouncer *announcer = nullptr;
-    int clicks = 0;
-};
 
 QAccessibleInterface *Describe(QObject *object)
 {
@@ -86,6 +61,7 @@ private slots:
 
 private:
     std::unique_ptr<TestForm> t;
+    TAnnouncer *announcer = nullptr;
 };
 
 void AccessibilityTest::initTestCase()
@@ -95,7 +71,14 @@ void AccessibilityTest::initTestCase()
 
 void AccessibilityTest::init()
 {
+    // As the application builds it: the buttons named by their captions, an announcer on top.
     t = std::make_unique<TestForm>();
+    t->box->setObjectName("PB");
+    t->first->setObjectName("First");
+    t->first->setText("First");
+    t->second->setObjectName("Second");
+    t->second->setText("Second");
+    announcer = new TAnnouncer(&t->form);
     t->form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&t->form));
 }
@@ -110,7 +93,7 @@ void AccessibilityTest::ChildrenComeTopMostFirst()
     QAccessibleInterface *frame = Describe(&t->form);
     QCOMPARE(frame->role(), QAccessible::Window);
     QCOMPARE(Children(frame),
-        QList<QVariant>({ QVariant::fromValue<QObject *>(t->announcer), int(QAccessible::ToolBar),
+        QList<QVariant>({ QVariant::fromValue<QObject *>(announcer), int(QAccessible::ToolBar),
             QVariant::fromValue<QObject *>(t->box) }));
     QVERIFY(KnowsItsPlace(frame));
 
@@ -146,9 +129,6 @@ void AccessibilityTest::HitTestFindsTheWidgetOnTop()
 {
     QFETCH(QPoint, point);
     QFETCH(QString, found);
-    t->box->setObjectName("PB");
-    t->first->setObjectName("First");
-    t->second->setObjectName("Second");
 
     // As Qt's AT-SPI bridge answers a reader: down from the window to the deepest child there.
     const QPoint global = t->form.mapToGlobal(point);
@@ -174,11 +154,11 @@ void AccessibilityTest::PressActionClicksTheButton()
     QVERIFY(actions);
     QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
     actions->doAction(QAccessibleActionInterface::pressAction());
-    QTRY_COMPARE(t->clicks, 1);
+    QTRY_COMPARE(t->clicks.size(), size_t(1));
     t->first->setEnabled(false);
     actions->doAction(QAccessibleActionInterface::pressAction());
     QTest::qWait(300);
-    QCOMPARE(t->clicks, 1);
+    QCOMPARE(t->clicks.size(), size_t(1));
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -1,6 +1,7 @@
 #include "widgets/button.h"
 #include "widgets/form.h"
 #include "widgets/paint_box.h"
+#include "widgets/test_form.h"
 #include "widgets/virtual_keys.h"
 
 #include <QSignalSpy>
@@ -33,47 +34,6 @@ struct CanvasStep
 Q_DECLARE_METATYPE(std::vector<CanvasStep>)
 
 namespace {
-
-struct MousePress
-{
-    TMouseButton button;
-    int32_t x;
-    int32_t y;
-};
-
-// A form with two buttons over a drawing area, as the application builds it, recording what
-// reaches each handler.
-struct TestForm
-{
-    TestForm()
-    {
-        form.resize(300, 200);
-        box = new TPaintBox(&form);
-        box->SetAlign(TAlign::Client);
-        first = new TButton(&form);
-        first->setGeometry(48, 16, 75, 25);
-        first->TabOrder = 0;
-        second = new TButton(&form);
-        second->setGeometry(144, 16, 75, 25);
-        second->TabOrder = 1;
-        form.OnKeyDown = [this](QObject *, uint16_t &key, TShiftState) { keys.push_back(key); };
-        first->OnClick = [this](QObject *) { clicks.push_back(first); };
-        second->OnClick = [this](QObject *) { clicks.push_back(second); };
-        box->OnMouseDown = [this](
-                               QObject *, TMouseButton button, TShiftState, int32_t x, int32_t y) {
-            presses.push_back({ button, x, y });
-        };
-        first->setFocus();
-    }
-
-    TForm form;
-    TPaintBox *box = nullptr;
-    TButton *first = nullptr;
-    TButton *second = nullptr;
-    std::vector<uint16_t> keys;
-    std::vector<TButton *> clicks;
-    std::vector<MousePress> presses;
-};
 
 // Counts a widget's paint events and notes whether the last one painted it down.
 class PaintWatch : public QObject

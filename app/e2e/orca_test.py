@@ -152,9 +152,9 @@ def main():
         # Started here rather than by Orca, so that it ends with the test; it waits for
         # clients for as long as it runs (-t 0).
         start("speech-dispatcher", "--run-single", "--timeout", "0", **quiet)
-        orca_output = open(os.path.join(scratch, "orca.out"), "w")
-        orca = start("orca", "--enable", "mouse-review", "--user-prefs", orca_settings,
-                     "--debug-file", log, stdout=orca_output, stderr=subprocess.STDOUT)
+        with open(os.path.join(scratch, "orca.out"), "w") as orca_output:
+            orca = start("orca", "--enable", "mouse-review", "--user-prefs", orca_settings,
+                         "--debug-file", log, stdout=orca_output, stderr=subprocess.STDOUT)
         speech = Speech(log)
         started = speech.during(lambda: None, ["Screen reader on"], StartSeconds)
         if not any("Screen reader on" in s for s in started):
