@@ -7,7 +7,6 @@
 #include "widgets/button.h"
 
 #include <QResizeEvent>
-#include <QStringList>
 
 #include <utility>
 
@@ -27,20 +26,14 @@ struct ButtonLayout
     const char *caption;
     int tabOrder;
     void (TForm1::*onClick)(QObject *);
-    // For screen readers: the name keeps the caption, so that speech input can still say it,
-    // and the description adds what the name does not say.
-    const char *accessibleName;
-    const char *accessibleDescription;
+    // The map the button draws, which screen readers are told of.
+    int32_t map;
 };
 
 constexpr ButtonLayout Buttons[] = {
-    { &TForm1::Button1, QRect(48, 16, 75, 25), "Button1", 0, &TForm1::Button1Click,
-        "Button1, grey map", "The stronger the field, the darker" },
-    { &TForm1::Button2, QRect(144, 16, 75, 25), "Button2", 1, &TForm1::Button2Click,
-        "Button2, threshold map", "Red above level 192" },
+    { &TForm1::Button1, QRect(48, 16, 75, 25), "Button1", 0, &TForm1::Button1Click, GreyMap },
+    { &TForm1::Button2, QRect(144, 16, 75, 25), "Button2", 1, &TForm1::Button2Click, ThresholdMap },
 };
-
-constexpr const char *DrawingAreaName = "Field map";
 
 } // namespace
 
@@ -68,11 +61,12 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
         button->TabOrder = layout.tabOrder;
         button->OnClick = [this, onClick = layout.onClick](
                               QObject *sender) { (this->*onClick)(sender); };
-        button->setAccessibleName(QString::fromLatin1(layout.accessibleName));
-        button->setAccessibleDescription(QString::fromLatin1(layout.accessibleDescription));
+        button->setAccessibleName(
+            QString::fromStdString(MapButtonName(layout.caption, layout.map)));
+        button->setAccessibleDescription(QString::fromStdString(MapButtonDescription(layout.map)));
         this->*layout.member = button;
     }
-    PB->setAccessibleName(QString::fromLatin1(DrawingAreaName));
+    PB->setAccessibleName(QString::fromLatin1(FieldMapName));
     announcer = new TAnnouncer(this);
     UpdateSpoken();
     setTabOrder(Button1, Button2);
@@ -135,8 +129,8 @@ void TForm1::ScheduleSpokenUpdate()
 {
     // Once the input that changed something has been handled: a press both moves a source and
     // draws, and is told in one message.
-    if (!spoken.pending) {
-        spoken.pending = true;
+    if (!spokenPending) {
+        spokenPending = true;
         QMetaObject::invokeMethod(this, &TForm1::UpdateSpoken, Qt::QueuedConnection);
     }
 }
@@ -144,22 +138,15 @@ void TForm1::ScheduleSpokenUpdate()
 void TForm1::UpdateSpoken()
 {
     const SpokenChanges changes = std::exchange(spoken, {});
+    spokenPending = false;
     const QString description = QString::fromStdString(MapDescription(
         RenderMode, mapCleared, PB->width(), PB->height(), SourceX, SourceY, SelectedSource));
     // Qt tells screen readers of the changes. The buttons' bar carries the same sentence, so
     // that where-am-I on either button speaks it.
     PB->setAccessibleDescription(description);
     SetButtonBarName(description);
-    QStringList messages;
-    if (changes.slotChosen)
-        messages.append(QString::fromStdString(SlotChosenMessage(SelectedSource)));
-    if (changes.nothingMoved)
-        messages.append(QString::fromStdString(NothingMovedMessage(SelectedSource)));
-    if (changes.movedSlot)
-        messages.append(QString::fromStdString(SourceMovedMessage(
-            changes.movedSlot, SourceX[changes.movedSlot], SourceY[changes.movedSlot])));
-    if (changes.drawn)
-        messages.append(QString::fromStdString(MapDrawnMessage(RenderMode)));
-    if (!messages.isEmpty())
-        announcer->Announce(messages.join(QStringLiteral(". ")));
+    const std::string announcement =
+        Announcement(changes, SourceX, SourceY, SelectedSource, RenderMode);
+    if (!announcement.empty())
+        announcer->Announce(QString::fromStdString(announcement));
 }

@@ -11,6 +11,7 @@
 // key, a press and the map drawn last follow, live apart from any toolkit in rules/rules.h.
 
 #include "rules/rules.h"
+#include "rules/spoken.h"
 #include "widgets/form.h"
 #include "widgets/paint_box.h"
 
@@ -39,24 +40,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // What changed since screen readers were last told: a slot chosen, a press that moved
-    // nothing, a source moved (its slot), a map drawn.
-    struct SpokenChanges
-    {
-        bool pending = false;
-        bool slotChosen = false;
-        bool nothingMoved = false;
-        int movedSlot = 0;
-        bool drawn = false;
-    };
-
     void ScheduleSpokenUpdate();
     // Updates the sentence screen readers read (the drawing area's description, the name of the
     // buttons' bar) and announces what changed.
     void UpdateSpoken();
 
     TAnnouncer *announcer = nullptr;
+    // What changed since screen readers were last told, and whether they are to be told.
     SpokenChanges spoken;
+    bool spokenPending = false;
     // Whether a resize has cleared the drawing area since the last map was drawn.
     bool mapCleared = false;
 };

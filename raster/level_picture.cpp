@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
 
 const Palette &PaletteOf(int32_t mode)
 {
@@ -120,22 +121,35 @@ void LevelPicture::KeepColours()
     listed.clear();
 }
 
-void LevelPicture::Paint(
-    int32_t left, int32_t top, int32_t columns, int32_t rows, uint32_t *to, ptrdiff_t toStride)
+void LevelPicture::Paint(int32_t left, int32_t top, int32_t columns, int32_t rows, uint32_t *to,
+    ptrdiff_t toStride, PixelOrder order)
 {
     if (columns <= 0 || rows <= 0)
         return;
+    const auto inOrder = [order](uint32_t colour) {
+        return order == PixelOrder::Rgba8 ? RgbaBytes(colour) : colour;
+    };
     if (AsColours()) {
         for (int32_t y = top; y < top + rows; ++y)
-            std::copy_n(colours.data() + ptrdiff_t { y } * width + left, columns,
-                to + (y - top) * toStride);
+            std::transform(colours.data() + ptrdiff_t { y } * width + left,
+                colours.data() + ptrdiff_t { y } * width + left + columns,
+                to + (y - top) * toStride, inOrder);
         return;
     }
     strip.Flush();
+    // The palette in the order asked for: a ramp or a step stays one, converted as fast.
+    std::optional<Palette> reordered;
+    if (order == PixelOrder::Rgba8) {
+        std::array<uint32_t, 256> shown;
+        for (int level = 0; level < 256; ++level)
+            shown[level] = RgbaBytes(palette.Colour(static_cast<uint8_t>(level)));
+        reordered.emplace(shown);
+    }
+    const Palette &shown = reordered ? *reordered : palette;
     for (int32_t y = top; y < top + rows; ++y)
-        ConvertLevels(palette, levels + y * stride + left, columns, to + (y - top) * toStride);
+        ConvertLevels(shown, levels + y * stride + left, columns, to + (y - top) * toStride);
     for (const ListedPixel &pixel : listed) {
         if (pixel.x >= left && pixel.x < left + columns && pixel.y >= top && pixel.y < top + rows)
-            to[(pixel.y - top) * toStride + (pixel.x - left)] = pixel.colour;
+            to[(pixel.y - top) * toStride + (pixel.x - left)] = inOrder(pixel.colour);
     }
 }

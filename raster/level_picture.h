@@ -20,6 +20,14 @@ constexpr uint32_t PackedColor(Color color)
     return PackedRgb(color.r, color.g, color.b);
 }
 
+// How a painted pixel lies in memory.
+enum class PixelOrder : uint8_t {
+    // One 32-bit value 0xffRRGGBB: QImage's RGB32.
+    Rgb32,
+    // Bytes R, G, B, 255 (RgbaBytes): a canvas's ImageData.
+    Rgba8,
+};
+
 // A picture that a render draws on, kept as one byte per pixel: the pixel's level, shown through
 // the palette of the style drawn, with a short list of single pixels of other colours on top.
 //
@@ -54,10 +62,10 @@ public:
     uint8_t *LendLevelMemory(int32_t x, int32_t y0, int32_t count) override;
 
     // Writes the colours of the pixels of columns [left, left + columns) and rows
-    // [top, top + rows) to the rows of to, one every stride pixels, as 0xffRRGGBB.
+    // [top, top + rows) to the rows of to, one every stride pixels, in the order given.
     // Requires: the rectangle lies inside the picture.
-    void Paint(
-        int32_t left, int32_t top, int32_t columns, int32_t rows, uint32_t *to, ptrdiff_t stride);
+    void Paint(int32_t left, int32_t top, int32_t columns, int32_t rows, uint32_t *to,
+        ptrdiff_t stride, PixelOrder order = PixelOrder::Rgb32);
 
     // How many pixels of colours that the palette does not show the list holds.
     static constexpr size_t ListedPixels = 256;

@@ -126,6 +126,38 @@ TEST_F(LevelPictureTest, KeepsOtherColoursOverTheLevels)
     EXPECT_EQ(Painted(picture), Packed(grey));
 }
 
+// Painted for a canvas, each pixel's bytes are its red, green, blue and 255, whether the picture
+// is cleared, holds levels and listed pixels, or is kept as colours.
+TEST_F(LevelPictureTest, PaintsBytesInCanvasOrder)
+{
+    LevelPicture picture;
+    picture.Reset(67, 5, Background);
+    const auto expectCanvasOrder = [&](const char *state) {
+        const std::vector<uint32_t> packed = Painted(picture);
+        std::vector<uint32_t> rgba(packed.size());
+        picture.Paint(0, 0, 67, 5, rgba.data(), 67, PixelOrder::Rgba8);
+        const auto *bytes = reinterpret_cast<const uint8_t *>(rgba.data());
+        for (size_t i = 0; i < packed.size(); ++i) {
+            const uint8_t want[4] = { static_cast<uint8_t>(packed[i] >> 16),
+                static_cast<uint8_t>(packed[i] >> 8), static_cast<uint8_t>(packed[i]), 255 };
+            ASSERT_EQ(std::vector(bytes + 4 * i, bytes + 4 * i + 4), std::vector(want, want + 4))
+                << state << ", pixel " << i;
+        }
+    };
+    expectCanvasOrder("cleared");
+    SourceX[1] = 3;
+    SourceY[1] = 2;
+    RenderFieldMap(GreyMap, picture);
+    picture.SetPixel(4, 4, { 1, 2, 3 });
+    expectCanvasOrder("grey map");
+    RenderFieldMap(ThresholdMap, picture);
+    expectCanvasOrder("threshold map");
+    for (int32_t x = 0; x < 67; ++x)
+        for (int32_t y = 0; y < 5; ++y)
+            picture.SetPixel(x, y, { static_cast<uint8_t>(x), static_cast<uint8_t>(y), 9 });
+    expectCanvasOrder("colours");
+}
+
 // Any mix of writes, in any order and style, clipped or not, with paints of any part now and
 // then: the picture shows what a plain picture of colours written pixel by pixel shows.
 TEST_F(LevelPictureTest, ShowsEveryWriteOfAnyMix)

@@ -16,6 +16,13 @@ constexpr uint32_t PackedRgb(uint8_t r, uint8_t g, uint8_t b)
     return 0xff000000u | uint32_t { r } << 16 | uint32_t { g } << 8 | b;
 }
 
+// A colour 0xffRRGGBB as the 32-bit value whose bytes lie in memory as R, G, B, 255 on a
+// little-endian machine (WebAssembly's, x86-64's, arm64 Linux's): a canvas's ImageData layout.
+constexpr uint32_t RgbaBytes(uint32_t colour)
+{
+    return (colour & 0xff00ff00u) | (colour >> 16 & 0xffu) | (colour & 0xffu) << 16;
+}
+
 // The colour of each of the 256 levels. A palette that is a grey ramp (level L shows grey
 // 255 - L) or a step (levels up to a threshold show one colour, those above it another) is
 // converted by arithmetic a vector at a time; any other by looking each level up.

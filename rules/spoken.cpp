@@ -58,3 +58,31 @@ std::string MapDrawnMessage(int32_t mode)
 {
     return MapName(mode) + " drawn";
 }
+
+std::string Announcement(const SpokenChanges &changes, const SourceTable &x, const SourceTable &y,
+    int32_t selectedSource, int32_t mode)
+{
+    std::string text;
+    const auto add = [&](const std::string &message) {
+        text += (text.empty() ? "" : ". ") + message;
+    };
+    if (changes.slotChosen)
+        add(SlotChosenMessage(selectedSource));
+    if (changes.nothingMoved)
+        add(NothingMovedMessage(selectedSource));
+    if (changes.movedSlot)
+        add(SourceMovedMessage(changes.movedSlot, x[changes.movedSlot], y[changes.movedSlot]));
+    if (changes.drawn)
+        add(MapDrawnMessage(mode));
+    return text;
+}
+
+std::string MapButtonName(std::string_view caption, int32_t mode)
+{
+    return std::string(caption) + (mode == ThresholdMap ? ", threshold map" : ", grey map");
+}
+
+std::string MapButtonDescription(int32_t mode)
+{
+    return mode == ThresholdMap ? "Red above level 192" : "The stronger the field, the darker";
+}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The map drawn last (0 for none, GreyMap, ThresholdMap) and whether a resize has cleared it
 // since, the drawing area's size and origin, the positions of the map's sources and the chosen
@@ -26,3 +27,28 @@ std::string NothingMovedMessage(int32_t selectedSource);
 
 // "Grey map drawn" or "Threshold map drawn".
 std::string MapDrawnMessage(int32_t mode);
+
+// What changed in one batch of input, told in one announcement: a slot chosen, a press that
+// moved nothing, a source moved (its slot), a map drawn.
+struct SpokenChanges
+{
+    bool slotChosen = false;
+    bool nothingMoved = false;
+    int movedSlot = 0;
+    bool drawn = false;
+};
+
+// The messages for the changes, in that order, joined by ". "; empty where nothing changed.
+// mode is the map drawn last.
+std::string Announcement(const SpokenChanges &changes, const SourceTable &x, const SourceTable &y,
+    int32_t selectedSource, int32_t mode);
+
+// The accessible name of the drawing area.
+inline constexpr const char *FieldMapName = "Field map";
+
+// The accessible name of the button that draws the map: its caption, so that speech input can
+// still say it, and the map, as in "Button1, grey map".
+std::string MapButtonName(std::string_view caption, int32_t mode);
+
+// The accessible description of that button: what its name does not say.
+std::string MapButtonDescription(int32_t mode);

@@ -42,4 +42,24 @@ TEST(SpokenMessages, SayWhyAPressMovedNothing)
     EXPECT_EQ(NothingMovedMessage(10), "Slot 10 moves nothing; choose 1 to 5");
 }
 
+TEST(SpokenMessages, OneAnnouncementTellsABatchInOrder)
+{
+    const SourceTable x = { 0, 100, 330, 100, 300, 150 };
+    const SourceTable y = { 0, 100, -130, 300, 200, 120 };
+    EXPECT_EQ(Announcement({}, x, y, 2, GreyMap), "");
+    EXPECT_EQ(Announcement({ .movedSlot = 2, .drawn = true }, x, y, 2, ThresholdMap),
+        "Source 2 moved to 330, -130. Threshold map drawn");
+    EXPECT_EQ(Announcement({ .slotChosen = true, .nothingMoved = true }, x, y, 7, GreyMap),
+        "Slot 7 chosen, which moves nothing. Slot 7 moves nothing; choose 1 to 5");
+    EXPECT_EQ(Announcement({ .drawn = true }, x, y, 0, GreyMap), "Grey map drawn");
+}
+
+TEST(SpokenMessages, ButtonsKeepTheirCaptionAndNameTheirMap)
+{
+    EXPECT_EQ(MapButtonName("Button1", GreyMap), "Button1, grey map");
+    EXPECT_EQ(MapButtonName("Button2", ThresholdMap), "Button2, threshold map");
+    EXPECT_EQ(MapButtonDescription(GreyMap), "The stronger the field, the darker");
+    EXPECT_EQ(MapButtonDescription(ThresholdMap), "Red above level 192");
+}
+
 } // namespace

@@ -44,18 +44,19 @@ bool TForm::KeyDown(QKeyEvent &event)
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     const bool alt = modifiers.testFlag(Qt::AltModifier);
 
-    if (key == VirtualKey::Tab && !ctrl && !alt) {
-        FocusNextButton(!shift && event.key() != Qt::Key_Backtab);
+    const DialogKey dialogKey =
+        DialogKeyOf(key, shift || event.key() == Qt::Key_Backtab, ctrl, alt);
+    switch (dialogKey) {
+    case DialogKey::NextButton:
+    case DialogKey::PreviousButton:
+        FocusNextButton(dialogKey == DialogKey::NextButton);
         return true;
-    }
-    if (key >= VirtualKey::Left && key <= VirtualKey::Down && !alt) {
-        FocusNextButton(key == VirtualKey::Right || key == VirtualKey::Down);
-        return true;
-    }
-    if (key == VirtualKey::Enter && !shift && !ctrl && !alt) {
+    case DialogKey::PressButton:
         if (auto *button = qobject_cast<TButton *>(focusWidget()))
             button->Click();
         return true;
+    case DialogKey::None:
+        break;
     }
     if (OnKeyDown)
         OnKeyDown(this, key, ShiftStateOf(event));

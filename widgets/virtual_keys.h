@@ -1,31 +1,14 @@
 #pragma once
 
+#include "rules/keys.h"
+
 #include <QtCore/qnamespace.h>
 
 #include <cstdint>
 
 class QKeyEvent;
 
-// Translation of Qt key events to Windows virtual-key codes, which name physical keys rather
-// than the characters they type: the digit keys of the number row give 48 to 57 whatever the
-// modifiers and the keyboard layout, keypad digits with Num Lock on 96 to 105, letters their
-// upper-case code. Keys with no code give 0.
-
-namespace VirtualKey {
-inline constexpr uint16_t Tab = 9;
-inline constexpr uint16_t Enter = 13;
-inline constexpr uint16_t Shift = 16;
-inline constexpr uint16_t Control = 17;
-inline constexpr uint16_t Alt = 18;
-inline constexpr uint16_t Escape = 27;
-inline constexpr uint16_t Space = 32;
-inline constexpr uint16_t Left = 37;
-inline constexpr uint16_t Up = 38;
-inline constexpr uint16_t Right = 39;
-inline constexpr uint16_t Down = 40;
-inline constexpr uint16_t Digit0 = 48;
-inline constexpr uint16_t Numpad0 = 96;
-} // namespace VirtualKey
+// Translation of Qt key events to Windows virtual-key codes (rules/keys.h).
 
 // Where the number row lies among native scan codes: XKB keycodes 10 to 19 for the keys 1 to 9
 // and 0, as X11 (xcb) and Wayland report them.
