@@ -1,7 +1,8 @@
 #pragma once
 
+#include "rules/layout.h"
+
 #include <QSize>
 
-// The window's client area as designed, which the drawing area fills at start; also the size of
-// an exported map unless another is asked for.
-inline constexpr QSize ClientSize(482, 378);
+// The window's client area as designed (rules/layout.h), as Qt takes a size.
+inline constexpr QSize ClientSize(ClientWidth, ClientHeight);

@@ -2,38 +2,36 @@
 
 #include "app/client_size.h"
 #include "render/render.h"
+#include "rules/layout.h"
 #include "rules/spoken.h"
 #include "widgets/announcer.h"
 #include "widgets/button.h"
 
 #include <QResizeEvent>
 
+#include <iterator>
 #include <utility>
 
 TForm1 *Form1 = nullptr;
 
 namespace {
 
-// The window as designed: its client area (ClientSize), the position of its frame on the screen
-// and its caption, then its components from the bottom of the stack up.
+// The window as designed (rules/layout.h: its client area, caption and buttons, from the bottom
+// of the stack up), and here what only a desktop window has: the position of its frame on the
+// screen, and the member and handler of each button of MapButtons.
 constexpr QPoint FramePosition(161, 106);
-constexpr const char *FormCaption = "Form1";
 
-struct ButtonLayout
+struct ButtonWiring
 {
     TButton *TForm1::*member;
-    QRect geometry;
-    const char *caption;
-    int tabOrder;
     void (TForm1::*onClick)(QObject *);
-    // The map the button draws, which screen readers are told of.
-    int32_t map;
 };
 
-constexpr ButtonLayout Buttons[] = {
-    { &TForm1::Button1, QRect(48, 16, 75, 25), "Button1", 0, &TForm1::Button1Click, GreyMap },
-    { &TForm1::Button2, QRect(144, 16, 75, 25), "Button2", 1, &TForm1::Button2Click, ThresholdMap },
+constexpr ButtonWiring Wiring[] = {
+    { &TForm1::Button1, &TForm1::Button1Click },
+    { &TForm1::Button2, &TForm1::Button2Click },
 };
+static_assert(std::size(Wiring) == std::size(MapButtons));
 
 } // namespace
 
@@ -53,18 +51,20 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     PB->OnMouseDown = [this](QObject *sender, TMouseButton button, TShiftState shift, int32_t x,
                           int32_t y) { PBMouseDown(sender, button, shift, x, y); };
 
-    for (const ButtonLayout &layout : Buttons) {
+    for (int order = 0; order < static_cast<int>(std::size(MapButtons)); ++order) {
+        const MapButton &layout = MapButtons[order];
         auto *button = new TButton(this);
         button->setObjectName(QString::fromLatin1(layout.caption));
         button->setText(QString::fromLatin1(layout.caption));
-        button->setGeometry(layout.geometry);
-        button->TabOrder = layout.tabOrder;
-        button->OnClick = [this, onClick = layout.onClick](
+        button->setGeometry(
+            QRect(layout.box.left, layout.box.top, layout.box.width, layout.box.height));
+        button->TabOrder = order;
+        button->OnClick = [this, onClick = Wiring[order].onClick](
                               QObject *sender) { (this->*onClick)(sender); };
         button->setAccessibleName(
             QString::fromStdString(MapButtonName(layout.caption, layout.map)));
         button->setAccessibleDescription(QString::fromStdString(MapButtonDescription(layout.map)));
-        this->*layout.member = button;
+        this->*Wiring[order].member = button;
     }
     PB->setAccessibleName(QString::fromLatin1(FieldMapName));
     announcer = new TAnnouncer(this);

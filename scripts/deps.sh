@@ -15,8 +15,10 @@ test)
         libx11-dev libxtst-dev libxdamage-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
         python3 sway wayvnc grim qt6-wayland dbus at-spi2-core python3-pyatspi
         orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng openbox procps
-        emscripten
+        emscripten nodejs chromium firefox-esr
     )
+    # npm, unless the machine's Node.js brings its own.
+    command -v npm >/dev/null || packages+=(npm)
     # On x86-64 the program is also cross-built for 64-bit Arm against Debian's arm64 libraries
     # and tested under emulation; an arm64 machine runs the tests natively and needs none of it.
     if [ "$(dpkg --print-architecture)" = amd64 ]; then
@@ -37,14 +39,25 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-if [[ "${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
-    "${sudo[@]}" dpkg --add-architecture arm64
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    if [[ "${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        "${sudo[@]}" dpkg --add-architecture arm64
+    fi
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# The browser driver of the page's tests (puppeteer-core), from the npm registry at the versions
+# of its lock file, unless they are installed already.
+if [ "$1" = test ]; then
+    e2e="$(dirname "$0")/../app/e2e"
+    if [ ! -f "$e2e/node_modules/.package-lock.json" ] \
+        || [ "$e2e/package-lock.json" -nt "$e2e/node_modules/.package-lock.json" ]; then
+        npm ci --prefix "$e2e" --no-audit --no-fund
+    fi
+fi

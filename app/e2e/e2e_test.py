@@ -12,14 +12,22 @@ one table of expected pixels and captions for both platforms:
   runs the compositor and the program as the unprivileged user fieldmap-test, which it creates
   when missing.
 
+- chromium, firefox: the page (web/) in Debian's Chromium or Firefox ESR, headless, driven by
+  browser.mjs (puppeteer-core: the DevTools protocol, WebDriver BiDi); pixels are read from
+  screenshots of the page, not from its canvas. With a native FIELDMAP, the canvas's pixels at
+  two sizes are also compared with its exports of the same maps.
+
 Usage: e2e_test.py x11 FIELDMAP WM_CLOSE X11_PIXEL
        e2e_test.py wayland FIELDMAP [EMULATOR...]   (a cross-built program runs under EMULATOR)
+       e2e_test.py chromium|firefox PAGE [FIELDMAP]
 """
 
+import base64
 import glob
 import json
 import os
 import pwd
+import re
 import shutil
 import socket
 import struct
@@ -30,7 +38,7 @@ import threading
 import time
 
 # The Wayland app id the program gives its window: its desktop entry's name, from the build.
-AppId = os.environ["FIELDMAP_APP_ID"]
+AppId = os.environ.get("FIELDMAP_APP_ID")
 
 TestUser = "fieldmap-test"
 WaitSeconds = 30
@@ -264,6 +272,92 @@ class Wayland:
         shutil.rmtree(self.scratch, ignore_errors=True)
 
 
+class Browser:
+    """The page in a browser, driven through browser.mjs, one command at a time."""
+
+    Buttons = {Left: "left", Right: "right"}
+
+    def __init__(self, name, page):
+        self.name = name
+        self.log = tempfile.TemporaryFile(mode="w+")
+        here = os.path.dirname(os.path.abspath(__file__))
+        if not os.path.isdir(os.path.join(here, "node_modules", "puppeteer-core")):
+            raise RuntimeError(f"no puppeteer-core: run 'npm ci' in {here} (scripts/deps.sh test "
+                               "does)")
+        driver = os.path.join(here, "browser.mjs")
+        self.process = subprocess.Popen(["node", driver, name, page], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=self.log, text=True)
+        self.call("open", width=482, height=378)
+        self.locate()
+        if name == "chromium":
+            # Only the DevTools protocol sends a key with a character of another layout.
+            self.set_layout = lambda layout: None
+
+    def call(self, command, **arguments):
+        self.process.stdin.write(json.dumps({"do": command, **arguments}) + "\n")
+        self.process.stdin.flush()
+        line = self.process.stdout.readline()
+        if not line:
+            raise RuntimeError(f"the browser driver ended at '{command}':\n" + self.output())
+        answer = json.loads(line)
+        if "error" in answer:
+            raise RuntimeError(f"{command}: {answer['error']}")
+        return answer["ok"]
+
+    def locate(self):
+        self.width, self.height = self.call("size")
+        return True
+
+    def caption(self):
+        return self.call("caption")
+
+    def pixel(self, x, y):
+        return self.call("pixel", x=x, y=y)
+
+    def press(self, x, y, button=Left):
+        self.call("press", x=x, y=y, button=self.Buttons[button])
+
+    def double_click(self, x, y):
+        self.call("double_click", x=x, y=y)
+
+    def key(self, name, shift=False):
+        self.call("key", name=name, shift=shift)
+
+    def hold_left(self, x, y):
+        self.call("hold", x=x, y=y, button="left")
+
+    def right_click_outside_then_release(self):
+        """A page has no outside: the right press lands on Button2 while the left is held."""
+        self.call("move", x=150, y=20)
+        self.call("down", button="right")
+        self.call("up", button="right")
+        self.call("up", button="left")
+
+    def hide_and_show(self):
+        self.call("hide_and_show")
+
+    def resize(self, width, height):
+        self.call("resize", width=width, height=height)
+        self.locate()
+
+    def close(self):
+        """Closes the browser; the driver's status tells whether the page's script failed."""
+        self.process.stdin.write(json.dumps({"do": "close"}) + "\n")
+        self.process.stdin.flush()
+
+    def canvas(self):
+        return base64.b64decode(self.call("canvas"))
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
 class Session:
     """A headless sway with wayvnc attached, in a private runtime folder."""
 
@@ -438,7 +532,7 @@ class Checks:
 
 
 def run(program, checks):
-    """The scenario, the same on both platforms; the platform's extras where it has them."""
+    """The scenario, the same on every platform; the platform's extras where it has them."""
     x11 = isinstance(program, X11)
 
     def expect_pixel(x, y, want, what):
@@ -517,7 +611,7 @@ def run(program, checks):
     program.press(150, 250, Right)
     expect_pixel(150, 250, "FFFF00", "moved source 3 marked")
 
-    if x11:
+    if hasattr(program, "set_layout"):
         # On an AZERTY keyboard the number row types '&' unshifted: it is still the digit key 1.
         program.set_layout("fr")
         program.key("ampersand")
@@ -579,10 +673,60 @@ def run(program, checks):
     checks.check(status == 0, f"closing the window exits with status 0 ({status})")
 
 
+def read_ppm(path):
+    """The width, height and RGB bytes of a binary PPM file."""
+    with open(path, "rb") as f:
+        data = f.read()
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    if not header:
+        raise RuntimeError(f"{path} is not a binary PPM file of 8-bit samples")
+    return int(header[1]), int(header[2]), data[header.end():]
+
+
+def compare_with_export(program, fieldmap, checks):
+    """Maps drawn in the page through its buttons, keys and presses, at two sizes: the canvas's
+    pixels equal those of the native program's export of the same map, size and sources."""
+    scratch = tempfile.mkdtemp(prefix="fieldmap-page-")
+    sources = {}
+
+    def expect_export(what, mode):
+        file = os.path.join(scratch, "map.ppm")
+        placed = [a for k, (x, y) in sources.items() for a in ("--source", f"{k}={x},{y}")]
+        subprocess.run([fieldmap, "--export", file, "--map", mode,
+                        "--size", f"{program.width}x{program.height}"] + placed, check=True)
+        width, height, rgb = read_ppm(file)
+        canvas = program.canvas()
+        same = len(canvas) == 4 * width * height and len(rgb) == 3 * width * height \
+            and all(canvas[c::4] == rgb[c::3] for c in range(3)) \
+            and canvas[3::4] == b"\xff" * (width * height)
+        checks.check(same, f"{what}: the canvas's {program.width} x {program.height} pixels "
+                     f"equal the native export's ({width} x {height})")
+
+    def move(slot, x, y):
+        program.key(str(slot))
+        program.press(x, y)
+        sources[slot] = (x, y)
+
+    try:
+        program.press(180, 28)
+        move(2, 300, 50)
+        expect_export("threshold map, source 2 moved", "threshold")
+        program.resize(1920, 1080)
+        move(3, 1700, 900)
+        expect_export("threshold map at 1920 x 1080, source 3 moved", "threshold")
+        program.press(85, 28)
+        move(1, 1919, 1079)
+        expect_export("grey map at 1920 x 1080, source 1 moved to the last pixel", "grey")
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
 def main():
     arguments = sys.argv[1:]
-    if len(arguments) < 2 or arguments[0] not in ("x11", "wayland") \
-            or (arguments[0] == "x11" and len(arguments) != 4):
+    browsers = ("chromium", "firefox")
+    if len(arguments) < 2 or arguments[0] not in ("x11", "wayland") + browsers \
+            or (arguments[0] == "x11" and len(arguments) != 4) \
+            or (arguments[0] in browsers and len(arguments) > 3):
         print(__doc__)
         return 2
     checks = Checks()
@@ -590,9 +734,18 @@ def main():
     try:
         if arguments[0] == "x11":
             program = X11(*arguments[1:])
-        else:
+        elif arguments[0] == "wayland":
             program = Wayland(os.path.abspath(arguments[1]), arguments[2:])
+        else:
+            program = Browser(arguments[0], os.path.abspath(arguments[1]))
         run(program, checks)
+        if arguments[0] in browsers and len(arguments) == 3:
+            if not os.access(arguments[2], os.X_OK):
+                raise RuntimeError(f"no native program at {arguments[2]}: build the default "
+                                   "preset first")
+            program.stop()
+            program = Browser(arguments[0], os.path.abspath(arguments[1]))
+            compare_with_export(program, os.path.abspath(arguments[2]), checks)
     except RuntimeError as error:
         checks.check(False, str(error))
     finally:

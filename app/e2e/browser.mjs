@@ -1,0 +1,208 @@
+// The page in a real browser, driven for e2e_test.py and the click benchmark: Debian's Chromium
+// through the DevTools protocol, or Firefox ESR through WebDriver BiDi, both with puppeteer-core
+// (npm ci in this folder). Reads one command a line on stdin as JSON, {"do": NAME, ...}, and
+// answers each with one line of JSON on stdout: {"ok": VALUE} or {"error": MESSAGE}. Errors of
+// the page's own script are written to stderr, and the exit status on "close" is 1 if there
+// were any.
+//
+// Usage: node browser.mjs chromium|firefox PAGE.html
+
+import puppeteer from 'puppeteer-core';
+import { createInterface } from 'node:readline';
+import { pathToFileURL } from 'node:url';
+import { inflateSync } from 'node:zlib';
+
+const [browserName, pagePath] = process.argv.slice(2);
+if (!['chromium', 'firefox'].includes(browserName) || !pagePath) {
+  process.stderr.write('usage: node browser.mjs chromium|firefox PAGE.html\n');
+  process.exit(2);
+}
+
+// Chromium, as root in a container, without a sandbox; and without the background services
+// that would reach for the network.
+const launchOptions = browserName === 'firefox'
+  ? { browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true }
+  : {
+      executablePath: '/usr/bin/chromium',
+      headless: true,
+      args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync',
+        '--hide-scrollbars'],
+    };
+
+const browser = await puppeteer.launch(launchOptions);
+let page = null;
+let pageErrors = 0;
+
+// The key that the browser reports for a key the scenario names as X11 names it: its
+// KeyboardEvent.code, and the character it types where that is not what a US layout gives.
+const Keys = {
+  Tab: { code: 'Tab' },
+  Return: { code: 'Enter' },
+  KP_Enter: { code: 'NumpadEnter' },
+  KP_3: { code: 'Numpad3' },
+  // The keypad's 3 with Num Lock off.
+  KP_Next: { code: 'Numpad3', key: 'PageDown' },
+  // The number row's first key on an AZERTY layout.
+  ampersand: { code: 'Digit1', key: '&' },
+};
+
+function keyOf(name) {
+  if (Keys[name])
+    return Keys[name];
+  if (/^[0-9]$/.test(name))
+    return { code: 'Digit' + name };
+  throw new Error(`no key named ${name}`);
+}
+
+// The colour of a 1x1 PNG as RRGGBB. With one pixel every PNG filter leaves the bytes as they
+// are, so inflating the image data is all the decoding there is.
+function pngPixel(png) {
+  let at = 8;
+  let type = 0;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at);
+    const name = png.toString('latin1', at + 4, at + 8);
+    if (name === 'IHDR') {
+      if (png.readUInt32BE(at + 8) !== 1 || png.readUInt32BE(at + 12) !== 1 || png[at + 16] !== 8)
+        throw new Error('not a 1x1 PNG of 8-bit samples');
+      type = png[at + 17];
+    } else if (name === 'IDAT') {
+      data.push(png.subarray(at + 8, at + 8 + length));
+    }
+    at += 12 + length;
+  }
+  if (type !== 2 && type !== 6)
+    throw new Error(`PNG colour type ${type}`);
+  const row = inflateSync(Buffer.concat(data));
+  return row.subarray(1, 4).toString('hex').toUpperCase();
+}
+
+async function open(width, height) {
+  page = await browser.newPage();
+  page.on('pageerror', (error) => {
+    pageErrors++;
+    process.stderr.write(`page error: ${error.message}\n`);
+  });
+  page.on('console', (message) => process.stderr.write(`console: ${message.text()}\n`));
+  await page.setViewport({ width, height });
+  await page.goto(pathToFileURL(pagePath).href);
+  await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  return true;
+}
+
+async function key(name, shift) {
+  const { code, key } = keyOf(name);
+  if (shift)
+    await page.keyboard.down('Shift');
+  if (key && browserName === 'chromium') {
+    // A key whose character is not the US layout's: sent as the keyboard would send it.
+    const session = await page.createCDPSession();
+    for (const type of ['rawKeyDown', 'keyUp'])
+      await session.send('Input.dispatchKeyEvent', { type, code, key });
+    await session.detach();
+  } else if (code === 'NumpadEnter' && browserName === 'firefox') {
+    // WebDriver's code point for the keypad's Enter, which puppeteer has no name for.
+    await page.keyboard.press('\uE007');
+  } else {
+    await page.keyboard.press(code);
+  }
+  if (shift)
+    await page.keyboard.up('Shift');
+  return true;
+}
+
+const Commands = {
+  open: ({ width, height }) => open(width, height),
+  size: () => page.evaluate(() => {
+    const area = document.getElementById('area');
+    return [area.width, area.height];
+  }),
+  caption: () => page.title(),
+  pixel: async ({ x, y }) => pngPixel(Buffer.from(await page.screenshot(
+    { clip: { x, y, width: 1, height: 1 }, captureBeyondViewport: false }))),
+  press: async ({ x, y, button }) => {
+    await page.mouse.click(x, y, { button });
+    return true;
+  },
+  double_click: async ({ x, y }) => {
+    await page.mouse.click(x, y, { count: 2, delay: 20 });
+    return true;
+  },
+  key: ({ name, shift }) => key(name, shift),
+  hold: async ({ x, y, button }) => {
+    await page.mouse.move(x, y);
+    await page.mouse.down({ button });
+    return true;
+  },
+  move: async ({ x, y }) => {
+    await page.mouse.move(x, y);
+    return true;
+  },
+  down: async ({ button }) => {
+    await page.mouse.down({ button });
+    return true;
+  },
+  up: async ({ button }) => {
+    await page.mouse.up({ button });
+    return true;
+  },
+  // Another tab over the page, then the page again.
+  hide_and_show: async () => {
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.bringToFront();
+    await other.close();
+    return true;
+  },
+  resize: async ({ width, height }) => {
+    await page.setViewport({ width, height });
+    await page.waitForFunction((w, h) => {
+      const area = document.getElementById('area');
+      return area.width === w && area.height === h;
+    }, {}, width, height);
+    return true;
+  },
+  // The canvas's pixels, as bytes R, G, B, A row by row, in base64.
+  canvas: () => page.evaluate(() => {
+    const area = document.getElementById('area');
+    const data = area.getContext('2d').getImageData(0, 0, area.width, area.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return btoa(text);
+  }),
+  // What screen readers are given: the image's name and description, the live region's text,
+  // the buttons' names.
+  spoken: () => page.evaluate(() => ({
+    image: document.getElementById('area').getAttribute('aria-label'),
+    description: document.getElementById('description').textContent,
+    announcement: document.getElementById('announcer').textContent.trim(),
+    buttons: [...document.querySelectorAll('button')].map((b) => b.getAttribute('aria-label')),
+    focused: document.activeElement.textContent,
+  })),
+  timings: () => page.evaluate(() => window.fieldmapTimings),
+  screenshot: async ({ path }) => {
+    await page.screenshot({ path });
+    return true;
+  },
+  version: () => browser.version(),
+};
+
+const lines = createInterface({ input: process.stdin });
+for await (const line of lines) {
+  const command = JSON.parse(line);
+  if (command.do === 'close') {
+    await browser.close();
+    process.stdout.write(JSON.stringify({ ok: pageErrors }) + '\n');
+    process.exit(pageErrors ? 1 : 0);
+  }
+  try {
+    const value = await Commands[command.do](command);
+    process.stdout.write(JSON.stringify({ ok: value }) + '\n');
+  } catch (error) {
+    process.stdout.write(JSON.stringify({ error: String(error.message || error) }) + '\n');
+  }
+}
+await browser.close();

@@ -1,0 +1,76 @@
+#pragma once
+
+// The window as a web page draws it: the drawing area kept as a picture of levels and painted in
+// a canvas's byte order, the caption, and what screen readers are told, driven by the page's
+// events through the same rules as the Qt window (rules/). No toolkit and no browser here: the
+// page's script (shell.html) calls in through web/exports.cpp.
+
+#include "raster/level_picture.h"
+#include "raster/palette.h"
+#include "rules/keys.h"
+#include "rules/layout.h"
+#include "rules/spoken.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The virtual-key code of a physical key named as a browser's KeyboardEvent.code names it
+// ("Digit1", "Numpad1", "KeyA", "Tab", ...), whatever the layout and the modifiers; 0 for a key
+// that has none.
+uint16_t VirtualKeyOfCode(std::string_view code);
+
+// The layout the page builds its elements from, as JSON: the caption, the background colour
+// and each button's caption, box, accessible name and description.
+std::string PageLayoutJson();
+
+class Page
+{
+public:
+    // The drawing area's colour where no map is drawn: the window's background.
+    static constexpr uint32_t Background = PackedRgb(0xef, 0xef, 0xef);
+
+    // The drawing area is now width x height pixels. A new size clears it to the background
+    // until the next map, as the window's does.
+    void Resize(int32_t width, int32_t height);
+
+    // A key-down, by its KeyboardEvent.code and modifiers. A dialog key is the page's to act on
+    // (the focus, a press of the focused button); any other chooses a slot or not and rewrites
+    // the caption.
+    DialogKey KeyDown(std::string_view code, bool shift, bool ctrl, bool alt);
+
+    // A press of any mouse button at (x, y) in drawing-area pixels, inside the area or, while a
+    // press holds the pointer, anywhere: moves the chosen source and draws the map drawn last
+    // again. Returns whether it drew.
+    bool Press(int32_t x, int32_t y);
+
+    // A click of the button that draws this map.
+    // Requires: mode is GreyMap or ThresholdMap.
+    void DrawMap(int32_t mode);
+
+    int32_t Width() const { return width; }
+    int32_t Height() const { return height; }
+
+    // The drawing area's pixels, row by row, each as bytes R, G, B, 255: what the canvas shows.
+    // Painted again only after a change. Valid until the next call of any other member.
+    const uint32_t *Pixels();
+
+    const std::string &Caption() const { return caption; }
+
+    // The sentence that describes the drawing area (MapDescription).
+    std::string Description() const;
+
+    // What changed since the last call, in one announcement; empty if nothing did.
+    std::string TakeAnnouncement();
+
+private:
+    LevelPicture picture;
+    std::vector<uint32_t> pixels;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool painted = false;
+    bool cleared = false;
+    std::string caption = FormCaption;
+    SpokenChanges spoken;
+};

@@ -1,0 +1,160 @@
+#include "web/page.h"
+
+#include "field/field.h"
+#include "render/memory_surface.h"
+#include "render/render.h"
+#include "rules/rules.h"
+#include "testing/named_case.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+struct CodeCase : NamedCase<CodeCase>
+{
+    const char *code;
+    uint16_t key;
+};
+
+class KeyCodes : public testing::TestWithParam<CodeCase>
+{
+};
+
+TEST_P(KeyCodes, NamePhysicalKeys)
+{
+    EXPECT_EQ(VirtualKeyOfCode(GetParam().code), GetParam().key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, KeyCodes,
+    testing::Values(CodeCase { "Digit1", "Digit1", 49 }, CodeCase { "Digit9", "Digit9", 57 },
+        CodeCase { "Digit0", "Digit0", 48 }, CodeCase { "Numpad3", "Numpad3", 99 },
+        CodeCase { "Numpad0", "Numpad0", 96 }, CodeCase { "KeyA", "KeyA", 65 },
+        CodeCase { "KeyZ", "KeyZ", 90 }, CodeCase { "Tab", "Tab", 9 },
+        CodeCase { "Enter", "Enter", 13 }, CodeCase { "NumpadEnter", "NumpadEnter", 13 },
+        CodeCase { "Space", "Space", 32 }, CodeCase { "ShiftRight", "ShiftRight", 16 },
+        CodeCase { "ArrowLeft", "ArrowLeft", 37 }, CodeCase { "ArrowDown", "ArrowDown", 40 },
+        CodeCase { "F1", "F1", 112 }, CodeCase { "F24", "F24", 135 }, CodeCase { "F25", "F25", 0 },
+        CodeCase { "Fn", "Fn", 0 }, CodeCase { "Empty", "", 0 },
+        CodeCase { "DigitAlone", "Digit", 0 }, CodeCase { "DigitA", "DigitA", 0 },
+        CodeCase { "Digit10", "Digit10", 0 }, CodeCase { "Keya", "Keya", 0 },
+        CodeCase { "IntlBackslash", "IntlBackslash", 0 }),
+    CaseName());
+
+class PageTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetSources();
+        ResetRenderMode();
+        ResetSelectedSource();
+        page.Resize(482, 378);
+    }
+    void TearDown() override { SetUp(); }
+
+    // The page's pixels as bytes, and those of a map rendered on a plain surface of its size.
+    std::vector<uint8_t> Shown()
+    {
+        const auto *bytes = reinterpret_cast<const uint8_t *>(page.Pixels());
+        return { bytes, bytes + 4 * static_cast<size_t>(page.Width()) * page.Height() };
+    }
+    std::vector<uint8_t> Rendered(int32_t mode)
+    {
+        MemorySurface surface(page.Width(), page.Height());
+        RenderFieldMap(mode, surface);
+        std::vector<uint8_t> bytes;
+        for (const Color &c : surface.Pixels())
+            bytes.insert(bytes.end(), { c.r, c.g, c.b, 255 });
+        return bytes;
+    }
+    std::vector<uint8_t> Cleared()
+    {
+        std::vector<uint8_t> bytes;
+        for (int32_t i = 0; i < page.Width() * page.Height(); ++i)
+            bytes.insert(bytes.end(), { 0xef, 0xef, 0xef, 255 });
+        return bytes;
+    }
+
+    Page page;
+};
+
+TEST_F(PageTest, StartsClearedWithTheWindowsCaption)
+{
+    EXPECT_EQ(Shown(), Cleared());
+    EXPECT_EQ(page.Caption(), "Form1");
+    EXPECT_EQ(page.Description().substr(0, 40), "No map drawn yet, 482 by 378 pixels, ori");
+    EXPECT_EQ(page.TakeAnnouncement(), "");
+}
+
+TEST_F(PageTest, DialogKeysLeaveTheCaptionAndOthersRewriteIt)
+{
+    EXPECT_EQ(page.KeyDown("Tab", false, false, false), DialogKey::NextButton);
+    EXPECT_EQ(page.KeyDown("Tab", true, false, false), DialogKey::PreviousButton);
+    EXPECT_EQ(page.KeyDown("ArrowUp", false, false, false), DialogKey::PreviousButton);
+    EXPECT_EQ(page.KeyDown("NumpadEnter", false, false, false), DialogKey::PressButton);
+    EXPECT_EQ(page.Caption(), "Form1");
+
+    // Shift+3 is still the digit key 3; the keypad's 3 and the digit 0 choose nothing.
+    EXPECT_EQ(page.KeyDown("Digit3", true, false, false), DialogKey::None);
+    EXPECT_EQ(page.Caption(), "3");
+    EXPECT_EQ(page.TakeAnnouncement(), "Slot 3 chosen");
+    for (const char *code : { "Numpad3", "Digit0", "KeyA", "Space" }) {
+        EXPECT_EQ(page.KeyDown(code, false, false, false), DialogKey::None);
+        EXPECT_EQ(SelectedSource, 3) << code;
+        EXPECT_EQ(page.Caption(), "3") << code;
+    }
+    EXPECT_EQ(page.TakeAnnouncement(), "");
+}
+
+TEST_F(PageTest, ButtonsAndPressesDrawTheWindowsPixelsInCanvasOrder)
+{
+    page.DrawMap(ThresholdMap);
+    EXPECT_EQ(Shown(), Rendered(ThresholdMap));
+    EXPECT_EQ(page.TakeAnnouncement(), "Threshold map drawn");
+
+    // With no slot chosen a press moves and draws nothing.
+    EXPECT_FALSE(page.Press(300, 50));
+    EXPECT_EQ(page.TakeAnnouncement(), "No slot chosen; choose 1 to 5");
+
+    page.KeyDown("Digit2", false, false, false);
+    page.TakeAnnouncement();
+    EXPECT_TRUE(page.Press(300, -50));
+    EXPECT_EQ(SourceX[2], 300);
+    EXPECT_EQ(SourceY[2], -50);
+    EXPECT_EQ(Shown(), Rendered(ThresholdMap));
+    EXPECT_EQ(page.TakeAnnouncement(), "Source 2 moved to 300, -50. Threshold map drawn");
+
+    page.DrawMap(GreyMap);
+    EXPECT_EQ(Shown(), Rendered(GreyMap));
+}
+
+TEST_F(PageTest, ANewSizeClearsTheAreaUntilTheNextMap)
+{
+    page.DrawMap(GreyMap);
+    page.Resize(482, 378);
+    EXPECT_EQ(Shown(), Rendered(GreyMap));
+    page.Resize(600, 450);
+    EXPECT_EQ(Shown(), Cleared());
+    EXPECT_EQ(
+        page.Description().substr(0, 52), "Grey map cleared by a resize, 600 by 450 pixels, ori");
+    page.KeyDown("Digit1", false, false, false);
+    EXPECT_TRUE(page.Press(599, 449));
+    EXPECT_EQ(Shown(), Rendered(GreyMap));
+    EXPECT_EQ(page.Description().substr(0, 41), "Grey map drawn, 600 by 450 pixels, origin");
+}
+
+TEST(PageLayout, GivesTheWindowsCaptionColoursAndButtons)
+{
+    EXPECT_EQ(PageLayoutJson(),
+        R"({"caption":"Form1","background":"#efefef","buttons":[)"
+        R"({"caption":"Button1","left":48,"top":16,"width":75,"height":25,"map":1,)"
+        R"("name":"Button1, grey map","description":"The stronger the field, the darker"},)"
+        R"({"caption":"Button2","left":144,"top":16,"width":75,"height":25,"map":2,)"
+        R"("name":"Button2, threshold map","description":"Red above level 192"}],)"
+        R"("mapName":"Field map"})");
+}
+
+} // namespace
