@@ -79,8 +79,11 @@ function pngPixel(png) {
   return row.subarray(1, 4).toString('hex').toUpperCase();
 }
 
-async function open(width, height) {
+// Opens the page at the size given; without SIMD, as a browser that lacks WebAssembly SIMD.
+async function open(width, height, simd = true) {
   page = await browser.newPage();
+  if (!simd)
+    await page.evaluateOnNewDocument(() => { WebAssembly.validate = () => false; });
   page.on('pageerror', (error) => {
     pageErrors++;
     process.stderr.write(`page error: ${error.message}\n`);
@@ -88,7 +91,8 @@ async function open(width, height) {
   page.on('console', (message) => process.stderr.write(`console: ${message.text()}\n`));
   await page.setViewport({ width, height });
   await page.goto(pathToFileURL(pagePath).href);
-  await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
+  if (simd)
+    await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
   return true;
 }
 
@@ -114,7 +118,12 @@ async function key(name, shift) {
 }
 
 const Commands = {
-  open: ({ width, height }) => open(width, height),
+  open: ({ width, height, simd }) => open(width, height, simd),
+  // What the page shows as text, and how many buttons it has.
+  text: () => page.evaluate(() => ({
+    text: document.body.innerText.trim(),
+    buttons: document.querySelectorAll('button').length,
+  })),
   size: () => page.evaluate(() => {
     const area = document.getElementById('area');
     return [area.width, area.height];
@@ -182,6 +191,18 @@ const Commands = {
     buttons: [...document.querySelectorAll('button')].map((b) => b.getAttribute('aria-label')),
     focused: document.activeElement.textContent,
   })),
+  // The browser's own accessibility tree, as screen readers get it: role, name and description
+  // of each node that has a name.
+  accessibility: async () => {
+    const nodes = [];
+    const walk = (node) => {
+      if (node.name)
+        nodes.push({ role: node.role, name: node.name, description: node.description || '' });
+      (node.children || []).forEach(walk);
+    };
+    walk(await page.accessibility.snapshot({ interestingOnly: false }));
+    return nodes;
+  },
   timings: () => page.evaluate(() => window.fieldmapTimings),
   screenshot: async ({ path }) => {
     await page.screenshot({ path });

@@ -277,7 +277,7 @@ class Browser:
 
     Buttons = {Left: "left", Right: "right"}
 
-    def __init__(self, name, page):
+    def __init__(self, name, page, simd=True):
         self.name = name
         self.log = tempfile.TemporaryFile(mode="w+")
         here = os.path.dirname(os.path.abspath(__file__))
@@ -287,8 +287,9 @@ class Browser:
         driver = os.path.join(here, "browser.mjs")
         self.process = subprocess.Popen(["node", driver, name, page], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=self.log, text=True)
-        self.call("open", width=482, height=378)
-        self.locate()
+        self.call("open", width=482, height=378, simd=simd)
+        if simd:
+            self.locate()
         if name == "chromium":
             # Only the DevTools protocol sends a key with a character of another layout.
             self.set_layout = lambda layout: None
@@ -673,6 +674,45 @@ def run(program, checks):
     checks.check(status == 0, f"closing the window exits with status 0 ({status})")
 
 
+def page_extras(program, checks):
+    """What only the page has: what screen readers are given, as Chromium's accessibility tree
+    holds it, and in every browser the live region's announcement."""
+    program.key("2")
+    program.press(300, 50)
+    sentence = ("Grey map drawn, 482 by 378 pixels, origin top left; source 1 at 100, 100; "
+                "2 at 300, 50; 3 at 100, 300; slot 2 chosen.")
+    spoken = program.call("spoken")
+    checks.check(spoken["announcement"] == "Source 2 moved to 300, 50. Grey map drawn",
+                 f"the live region tells of the press ('{spoken['announcement']}')")
+    if program.name != "chromium":
+        return
+    nodes = {(n["role"], n["name"]): n["description"] for n in program.call("accessibility")}
+    expected = {
+        ("image", "Field map"): sentence,
+        ("toolbar", sentence): "",
+        ("button", "Button1, grey map"): "The stronger the field, the darker",
+        ("button", "Button2, threshold map"): "Red above level 192",
+    }
+    for (role, name), description in expected.items():
+        got = nodes.get((role, name))
+        checks.check(got == description, f"accessibility tree: {role} '{name}'"
+                     + (f" described as '{description}'" if description else "")
+                     + ("" if got == description else f", not '{got}'"))
+    checks.check(list(nodes.keys()).count(("StaticText", sentence)) == 0,
+                 "the sentence is not also read as text of the page")
+
+
+def without_simd(name, page, checks):
+    """A browser without WebAssembly SIMD gets a clear message and no half-working window."""
+    program = Browser(name, page, simd=False)
+    try:
+        shown = retry(lambda: "WebAssembly SIMD" in program.call("text")["text"], 10)
+        checks.check(shown and program.call("text")["buttons"] == 0,
+                     "without WebAssembly SIMD the page says so and shows no buttons")
+    finally:
+        program.stop()
+
+
 def read_ppm(path):
     """The width, height and RGB bytes of a binary PPM file."""
     with open(path, "rb") as f:
@@ -739,12 +779,18 @@ def main():
         else:
             program = Browser(arguments[0], os.path.abspath(arguments[1]))
         run(program, checks)
+        if arguments[0] in browsers:
+            page = os.path.abspath(arguments[1])
+            program.stop()
+            program = Browser(arguments[0], page)
+            page_extras(program, checks)
+            without_simd(arguments[0], page, checks)
         if arguments[0] in browsers and len(arguments) == 3:
             if not os.access(arguments[2], os.X_OK):
                 raise RuntimeError(f"no native program at {arguments[2]}: build the default "
                                    "preset first")
             program.stop()
-            program = Browser(arguments[0], os.path.abspath(arguments[1]))
+            program = Browser(arguments[0], page)
             compare_with_export(program, os.path.abspath(arguments[2]), checks)
     except RuntimeError as error:
         checks.check(False, str(error))
