@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that are missing: `deps.sh run` those that building and running
-# the program need, `deps.sh test` those and what the tests need as well.
+# the program need, `deps.sh test` those and what the tests need as well, `deps.sh page` those
+# that building the web page alone needs.
 # Runs apt-get as root, through sudo when started as another user.
 set -euo pipefail
 
@@ -8,6 +9,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build qt6-base-dev libqt6svg6)
 case "${1:-}" in
 run) ;;
+page) packages=(cmake ninja-build emscripten) ;;
 test)
     packages+=(
         libgtest-dev libbenchmark-dev clang-format shellcheck pyflakes3 desktop-file-utils dpkg-dev
@@ -30,7 +32,7 @@ test)
     fi
     ;;
 *)
-    echo "usage: deps.sh run|test" >&2
+    echo "usage: deps.sh run|test|page" >&2
     exit 2
     ;;
 esac
