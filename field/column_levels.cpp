@@ -118,6 +118,24 @@ using Avx2Vectors = FIELDMAP_VECTOR_TYPES(4);
 using Avx512Vectors = FIELDMAP_VECTOR_TYPES(8);
 #undef FIELDMAP_VECTOR_TYPES
 
+// A vector of levels, whole numbers 0 to 255, as bytes.
+template <typename V>
+[[gnu::always_inline]] inline typename V::Bytes LevelBytes(typename V::Doubles level)
+{
+#if defined(__wasm_simd128__)
+    // Emscripten converts doubles to integers one lane at a time. A level is the low byte of the
+    // significand of level + 2^52, exactly: an addition and a shuffle of bytes instead, which
+    // takes a quarter off a press under Node.js and less in the browsers (docs/performance.md).
+    static_assert(V::Lanes == 2);
+    using Raw = uint8_t __attribute__((vector_size(16)));
+    const Raw raw = reinterpret_cast<Raw>(level + 0x1p52);
+    return __builtin_shufflevector(raw, raw, 0, 8);
+#else
+    return __builtin_convertvector(
+        __builtin_convertvector(level, typename V::Ints), typename V::Bytes);
+#endif
+}
+
 // The levels of count pixels of column x from y0 on. The vector loop estimates them all and
 // keeps the largest squared distance of an estimate from its rounded value; a group in which
 // that comes within margin of 0.5 is gone over again by EstimatedLevel and FieldLevel.
@@ -174,8 +192,7 @@ template <typename V>
             const Doubles squared = offset * offset;
             farthest = squared > farthest ? squared : farthest;
 
-            const auto bytes = __builtin_convertvector(
-                __builtin_convertvector(level, typename V::Ints), typename V::Bytes);
+            const typename V::Bytes bytes = LevelBytes<V>(level);
             if (groupEnd - i >= Lanes) [[likely]] {
                 std::memcpy(levels + i, &bytes, Lanes);
             } else {
