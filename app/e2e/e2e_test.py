@@ -354,9 +354,15 @@ class Browser:
         return self.log.read()
 
     def stop(self):
+        """Ends the driver, which closes the browser as its input ends; a killed driver would
+        leave the browser's processes behind."""
         if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+            self.process.stdin.close()
+            try:
+                self.process.wait(WaitSeconds)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
 
 
 class Session:
