@@ -287,9 +287,13 @@ class Browser:
         driver = os.path.join(here, "browser.mjs")
         self.process = subprocess.Popen(["node", driver, name, page], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=self.log, text=True)
-        self.call("open", width=482, height=378, simd=simd)
-        if simd:
-            self.locate()
+        try:
+            self.call("open", width=482, height=378, simd=simd)
+            if simd:
+                self.locate()
+        except BaseException:
+            self.stop()
+            raise
         if name == "chromium":
             # Only the DevTools protocol sends a key with a character of another layout.
             self.set_layout = lambda layout: None
