@@ -11,3 +11,10 @@ DialogKey DialogKeyOf(uint16_t key, bool backward, bool ctrl, bool alt)
         return DialogKey::PressButton;
     return DialogKey::None;
 }
+
+int FocusedAfter(int focused, int count, bool forward)
+{
+    if (focused < 0)
+        return forward ? 0 : count - 1;
+    return (focused + (forward ? 1 : count - 1)) % count;
+}

@@ -39,3 +39,9 @@ enum class DialogKey : uint8_t {
 // (Shift, Ctrl and Alt up), presses the focused button. backward is Shift held, or a key that
 // the platform reports as a back-tab.
 DialogKey DialogKeyOf(uint16_t key, bool backward, bool ctrl, bool alt);
+
+// The place in tab order of the button that NextButton (forward) or PreviousButton takes the
+// focus to, among count buttons, from the one at focused (-1 where none has it): round from the
+// last to the first and back; from none, to the first going forward and the last going back.
+// Requires: count > 0.
+int FocusedAfter(int focused, int count, bool forward);

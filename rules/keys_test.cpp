@@ -54,4 +54,15 @@ INSTANTIATE_TEST_SUITE_P(Keys, DialogKeys,
         DialogKeyCase { "NoCode", 0, false, false, false, Window }),
     CaseName());
 
+TEST(FocusedAfter, GoesRoundTheButtonsInTabOrder)
+{
+    EXPECT_EQ(FocusedAfter(0, 2, true), 1);
+    EXPECT_EQ(FocusedAfter(1, 2, true), 0);
+    EXPECT_EQ(FocusedAfter(0, 2, false), 1);
+    EXPECT_EQ(FocusedAfter(2, 3, false), 1);
+    EXPECT_EQ(FocusedAfter(-1, 3, true), 0);
+    EXPECT_EQ(FocusedAfter(-1, 3, false), 2);
+    EXPECT_EQ(FocusedAfter(0, 1, false), 0);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -36,6 +37,13 @@ EMSCRIPTEN_KEEPALIVE void fieldmap_resize(int32_t width, int32_t height)
 EMSCRIPTEN_KEEPALIVE int fieldmap_key_down(const char *code, int shift, int ctrl, int alt)
 {
     return static_cast<int>(page.KeyDown(code, shift != 0, ctrl != 0, alt != 0));
+}
+
+// The button, by its place in tab order, that a dialog key moving the focus takes it to from
+// focused (-1 for none).
+EMSCRIPTEN_KEEPALIVE int fieldmap_focused_after(int focused, int forward)
+{
+    return FocusedAfter(focused, static_cast<int>(std::size(MapButtons)), forward != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE int fieldmap_press(int32_t x, int32_t y)

@@ -97,14 +97,12 @@ std::string PageLayoutJson()
     return json + "],\"mapName\":\"" + FieldMapName + "\"}";
 }
 
-void Page::Resize(int32_t newWidth, int32_t newHeight)
+void Page::Resize(int32_t width, int32_t height)
 {
-    if (newWidth == width && newHeight == height)
+    if (width == Width() && height == Height())
         return;
-    picture.Reset(newWidth, newHeight, Background);
-    width = picture.Width();
-    height = picture.Height();
-    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    picture.Reset(width, height, Background);
+    pixels.assign(static_cast<size_t>(Width()) * static_cast<size_t>(Height()), 0);
     painted = false;
     cleared = true;
 }
@@ -143,15 +141,15 @@ void Page::DrawMap(int32_t mode)
 const uint32_t *Page::Pixels()
 {
     if (!painted) {
-        picture.Paint(0, 0, width, height, pixels.data(), width, PixelOrder::Rgba8);
+        picture.Paint(0, 0, Width(), Height(), pixels.data(), Width(), PixelOrder::Rgba8);
         painted = true;
     }
     return pixels.data();
 }
 
-std::string Page::Description() const
+std::string Page::Description()
 {
-    return MapDescription(RenderMode, cleared, width, height, SourceX, SourceY, SelectedSource);
+    return MapDescription(RenderMode, cleared, Width(), Height(), SourceX, SourceY, SelectedSource);
 }
 
 std::string Page::TakeAnnouncement()

@@ -49,8 +49,8 @@ public:
     // Requires: mode is GreyMap or ThresholdMap.
     void DrawMap(int32_t mode);
 
-    int32_t Width() const { return width; }
-    int32_t Height() const { return height; }
+    int32_t Width() { return picture.Width(); }
+    int32_t Height() { return picture.Height(); }
 
     // The drawing area's pixels, row by row, each as bytes R, G, B, 255: what the canvas shows.
     // Painted again only after a change. Valid until the next call of any other member.
@@ -59,7 +59,7 @@ public:
     const std::string &Caption() const { return caption; }
 
     // The sentence that describes the drawing area (MapDescription).
-    std::string Description() const;
+    std::string Description();
 
     // What changed since the last call, in one announcement; empty if nothing did.
     std::string TakeAnnouncement();
@@ -67,8 +67,6 @@ public:
 private:
     LevelPicture picture;
     std::vector<uint32_t> pixels;
-    int32_t width = 0;
-    int32_t height = 0;
     bool painted = false;
     bool cleared = false;
     std::string caption = FormCaption;

@@ -88,12 +88,8 @@ void TForm::FocusNextButton(bool forward)
         [](const TButton *a, const TButton *b) { return a->TabOrder < b->TabOrder; });
 
     const auto current = std::find(buttons.begin(), buttons.end(), focusWidget());
-    const auto count = static_cast<std::ptrdiff_t>(buttons.size());
-    std::ptrdiff_t next = 0;
-    if (current != buttons.end())
-        next = ((current - buttons.begin()) + (forward ? 1 : count - 1)) % count;
-    else if (!forward)
-        next = count - 1;
+    const int focused = current == buttons.end() ? -1 : static_cast<int>(current - buttons.begin());
+    const int next = FocusedAfter(focused, static_cast<int>(buttons.size()), forward);
     buttons[static_cast<size_t>(next)]->setFocus(
         forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
