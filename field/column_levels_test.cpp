@@ -75,14 +75,14 @@ std::vector<uint8_t> LiteralMap(const TestMap &c)
 
 // The map by a kernel, a column at a time in uneven parts, so that parts start anywhere.
 std::vector<uint8_t> KernelMap(
-    const TestMap &c, InstructionSet kernel, double margin, double slack = RunSlack)
+    const TestMap &c, InstructionSet kernel, const LevelTolerances &tolerances = ExactTolerances)
 {
     std::vector<uint8_t> map(static_cast<size_t>(c.width) * c.height);
     for (int32_t x = 0; x < c.width; ++x) {
         uint8_t *column = map.data() + static_cast<size_t>(x) * c.height;
         for (int32_t y0 = 0; y0 < c.height;) {
             const int32_t count = std::min(c.height - y0, 1 + (x * 37 + y0) % 300);
-            ColumnLevelsWith(kernel, margin, slack, x, y0, count, column + y0);
+            ColumnLevelsWith(kernel, tolerances, x, y0, count, column + y0);
             y0 += count;
         }
     }
@@ -138,8 +138,7 @@ TEST_P(ColumnLevelsTest, EqualsTheLiteralStepsOnEveryKernel)
     c.Apply();
     const std::vector<uint8_t> expected = LiteralMap(c);
     for (InstructionSet kernel : AvailableInstructionSets()) {
-        EXPECT_EQ(Differences(KernelMap(c, kernel, LevelMargin), expected), 0u)
-            << InstructionSetName(kernel);
+        EXPECT_EQ(Differences(KernelMap(c, kernel), expected), 0u) << InstructionSetName(kernel);
     }
 
     std::vector<uint8_t> byFieldLevel;
@@ -156,35 +155,32 @@ TEST_P(ColumnLevelsTest, EqualsTheLiteralStepsOnEveryKernel)
 
 INSTANTIATE_TEST_SUITE_P(Maps, ColumnLevelsTest, ::testing::ValuesIn(AllTestMaps()), CaseName());
 
-// Without the margin, the plain estimate is wrong on the tie-rich maps: the margin is what makes
-// the kernels exact, and the comparison above would see its absence.
-TEST(ColumnLevelsMargin, ZeroMarginGivesWrongLevels)
+// Each tolerance is needed: with any one of them cut, every kernel gives wrong levels on the maps
+// above, and the comparison there would see it. The tie-rich maps hold pixels that a double sum
+// rounds to another level, which only the check's margin sends to FieldLevel; bounds narrowed by
+// a millionth settle runs that cross a boundary.
+TEST(ColumnLevelsTolerances, EachToleranceIsNeeded)
 {
-    for (InstructionSet kernel : AvailableInstructionSets()) {
-        size_t differing = 0;
-        for (const TestMap &c : TieRichMaps()) {
-            c.Apply();
-            differing += Differences(KernelMap(c, kernel, 0.0), LiteralMap(c));
+    const LevelTolerances exact = ExactTolerances;
+    const struct
+    {
+        const char *name;
+        LevelTolerances tolerances;
+    } cases[] = {
+        { "no estimate margin", { 0.0, exact.runSlack, exact.checkMargin } },
+        { "no check margin", { exact.estimateMargin, exact.runSlack, 0.0 } },
+        { "run bounds narrowed", { exact.estimateMargin, -1e-6, exact.checkMargin } },
+    };
+    for (const auto &cut : cases) {
+        SCOPED_TRACE(cut.name);
+        for (InstructionSet kernel : AvailableInstructionSets()) {
+            size_t differing = 0;
+            for (const TestMap &c : AllTestMaps()) {
+                c.Apply();
+                differing += Differences(KernelMap(c, kernel, cut.tolerances), LiteralMap(c));
+            }
+            EXPECT_GT(differing, 0u) << InstructionSetName(kernel);
         }
-        EXPECT_GT(differing, 0u) << InstructionSetName(kernel);
-    }
-    ResetSources();
-}
-
-// Runs are settled by their bounds on most pixels of every map above: bounds narrowed by a
-// millionth settle runs that cross a boundary, and the comparison sees it. (Without the slack,
-// no wrong level shows on these maps: the bounds' rounding errors are a few units in the last
-// place, and no run's bound comes that close to a boundary here; the bound at RunSlack shows
-// that the slack suffices.)
-TEST(ColumnLevelsMargin, NarrowedRunBoundsGiveWrongLevels)
-{
-    for (InstructionSet kernel : AvailableInstructionSets()) {
-        size_t differing = 0;
-        for (const TestMap &c : AllTestMaps()) {
-            c.Apply();
-            differing += Differences(KernelMap(c, kernel, LevelMargin, -1e-6), LiteralMap(c));
-        }
-        EXPECT_GT(differing, 0u) << InstructionSetName(kernel);
     }
     ResetSources();
 }
@@ -212,7 +208,7 @@ TEST(ColumnLevelsEdges, ExtremePositionsMatchFieldLevel)
         for (InstructionSet kernel : AvailableInstructionSets()) {
             std::vector<uint8_t> levels(expected.size());
             for (int32_t x = 0; x < 64; ++x)
-                ColumnLevelsWith(kernel, LevelMargin, RunSlack, x, 0, 48, levels.data() + x * 48);
+                ColumnLevelsWith(kernel, ExactTolerances, x, 0, 48, levels.data() + x * 48);
             EXPECT_EQ(Differences(levels, expected), 0u)
                 << InstructionSetName(kernel) << " with source 1 at " << p[0] << "," << p[1];
         }
