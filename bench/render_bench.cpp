@@ -6,7 +6,9 @@
 //   rested  - exact again, after a rest of 20 ms before each render, as before a person's click:
 //             caches and the other core have gone cold or busy meanwhile;
 //   through_surface, levels_alone - the render onto a surface that keeps nothing, and the same
-//             levels without a surface: what the surface's virtual calls cost.
+//             levels without a surface: what the surface's virtual calls cost;
+//   levels_<kernel> - levels_alone with each kernel this processor runs: what wider vectors
+//             gain.
 // After the table, prints for each size the ratios of the median times of this run.
 #include "field/column_levels.h"
 #include "field/field.h"
@@ -93,7 +95,9 @@ void ThroughSurface(benchmark::State &state, TPaintBox &box)
         RenderFieldMap(GreyMap, surface);
 }
 
-void LevelsAlone(benchmark::State &state, TPaintBox &box)
+// The levels of a whole map in the render's parts, by columnLevels.
+template <typename ColumnLevelsFunction>
+void PartLevels(benchmark::State &state, TPaintBox &box, ColumnLevelsFunction columnLevels)
 {
     uint8_t part[LevelsPerPart];
     const int32_t width = box.width();
@@ -102,11 +106,16 @@ void LevelsAlone(benchmark::State &state, TPaintBox &box)
         for (int32_t x = 0; x < width; ++x) {
             for (int32_t y0 = 0, count = 0; y0 < height; y0 += count) {
                 count = std::min(LevelsPerPart, height - y0);
-                ColumnLevels(x, y0, count, part);
+                columnLevels(x, y0, count, part);
                 benchmark::DoNotOptimize(part[0]);
             }
         }
     }
+}
+
+void LevelsAlone(benchmark::State &state, TPaintBox &box)
+{
+    PartLevels(state, box, ColumnLevels);
 }
 
 // Shows the usual table and keeps the median time of each benchmark.
@@ -164,6 +173,21 @@ int main(int argc, char *argv[])
             // Only the renders count towards the usual minimum time, not the rests.
             if (function == &Rested)
                 benchmark->Iterations(20);
+        }
+        for (InstructionSet kernel : AvailableInstructionSets()) {
+            const std::string name = std::string("levels_") + InstructionSetName(kernel);
+            benchmark::RegisterBenchmark(
+                Label(name.c_str(), size).c_str(),
+                [kernel](benchmark::State &state, TPaintBox &box) {
+                    PartLevels(state, box,
+                        [kernel](int32_t x, int32_t y0, int32_t count, uint8_t *levels) {
+                            ColumnLevelsWith(kernel, ExactTolerances, x, y0, count, levels);
+                        });
+                },
+                std::ref(*box))
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(10)
+                ->UseRealTime();
         }
     }
 
