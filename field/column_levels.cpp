@@ -309,12 +309,13 @@ private:
         return static_cast<uint8_t>(level >= 0 ? level : FieldLevel(x, y));
     }
 
-    int32_t x;
-    int32_t y0;
-    int32_t count;
-    uint8_t *levels;
-    float runSlack;
-    double checkMargin;
+    int32_t x = 0;
+    int32_t y0 = 0;
+    int32_t count = 0;
+    uint8_t *levels = nullptr;
+    float runSlack = 0.0f;
+    double checkMargin = 0.0;
+    // The squared distance from a whole number beyond which an estimate is checked.
     float nearHalf = 0.0f;
     ColumnSources sources {};
     float dx2[FieldSources] {};

@@ -3,6 +3,7 @@
 #include "field/extended.h"
 #include "field/field.h"
 #include "field/test_maps.h"
+#include "testing/named_case.h"
 
 #include <gtest/gtest.h>
 
@@ -155,35 +156,46 @@ TEST_P(ColumnLevelsTest, EqualsTheLiteralStepsOnEveryKernel)
 
 INSTANTIATE_TEST_SUITE_P(Maps, ColumnLevelsTest, ::testing::ValuesIn(AllTestMaps()), CaseName());
 
+// The exact tolerances with one of them cut.
+struct CutTolerances : NamedCase<CutTolerances>
+{
+    LevelTolerances tolerances;
+};
+
+std::vector<CutTolerances> CutToleranceCases()
+{
+    const LevelTolerances exact = ExactTolerances;
+    return {
+        { { "NoEstimateMargin" }, { 0.0, exact.runSlack, exact.checkMargin } },
+        { { "NoCheckMargin" }, { exact.estimateMargin, exact.runSlack, 0.0 } },
+        { { "RunBoundsNarrowed" }, { exact.estimateMargin, -1e-6, exact.checkMargin } },
+    };
+}
+
+class ColumnLevelsTolerancesTest : public ::testing::TestWithParam<CutTolerances>
+{
+protected:
+    void TearDown() override { ResetSources(); }
+};
+
 // Each tolerance is needed: with any one of them cut, every kernel gives wrong levels on the maps
 // above, and the comparison there would see it. The tie-rich maps hold pixels that a double sum
 // rounds to another level, which only the check's margin sends to FieldLevel; bounds narrowed by
 // a millionth settle runs that cross a boundary.
-TEST(ColumnLevelsTolerances, EachToleranceIsNeeded)
+TEST_P(ColumnLevelsTolerancesTest, CuttingOneGivesWrongLevels)
 {
-    const LevelTolerances exact = ExactTolerances;
-    const struct
-    {
-        const char *name;
-        LevelTolerances tolerances;
-    } cases[] = {
-        { "no estimate margin", { 0.0, exact.runSlack, exact.checkMargin } },
-        { "no check margin", { exact.estimateMargin, exact.runSlack, 0.0 } },
-        { "run bounds narrowed", { exact.estimateMargin, -1e-6, exact.checkMargin } },
-    };
-    for (const auto &cut : cases) {
-        SCOPED_TRACE(cut.name);
-        for (InstructionSet kernel : AvailableInstructionSets()) {
-            size_t differing = 0;
-            for (const TestMap &c : AllTestMaps()) {
-                c.Apply();
-                differing += Differences(KernelMap(c, kernel, cut.tolerances), LiteralMap(c));
-            }
-            EXPECT_GT(differing, 0u) << InstructionSetName(kernel);
+    for (InstructionSet kernel : AvailableInstructionSets()) {
+        size_t differing = 0;
+        for (const TestMap &c : AllTestMaps()) {
+            c.Apply();
+            differing += Differences(KernelMap(c, kernel, GetParam().tolerances), LiteralMap(c));
         }
+        EXPECT_GT(differing, 0u) << InstructionSetName(kernel);
     }
-    ResetSources();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, ColumnLevelsTolerancesTest, ::testing::ValuesIn(CutToleranceCases()), CaseName());
 
 // Far positions, up to the 32-bit extremes, where a 32-bit squared distance would overflow: the
 // kernels agree with FieldLevel, and far sources add next to nothing to a near one's field.
