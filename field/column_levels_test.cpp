@@ -181,7 +181,9 @@ protected:
 // Each tolerance is needed: with any one of them cut, every kernel gives wrong levels on the maps
 // above, and the comparison there would see it. The tie-rich maps hold pixels that a double sum
 // rounds to another level, which only the check's margin sends to FieldLevel; bounds narrowed by
-// a millionth settle runs that cross a boundary.
+// a millionth settle runs that cross a boundary. (Tolerances smaller than the exact ones but not
+// cut, such as a margin of 2^-18 or no slack, show no wrong level here: the rounding errors on
+// these maps stay far below the bounds that column_levels.cpp proves, which are what suffices.)
 TEST_P(ColumnLevelsTolerancesTest, CuttingOneGivesWrongLevels)
 {
     for (InstructionSet kernel : AvailableInstructionSets()) {
