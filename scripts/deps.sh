@@ -12,7 +12,8 @@ run) ;;
 page) packages=(cmake ninja-build emscripten) ;;
 test)
     packages+=(
-        libgtest-dev libbenchmark-dev clang-format shellcheck pyflakes3 desktop-file-utils dpkg-dev
+        build-essential libgtest-dev libbenchmark-dev clang-format shellcheck pyflakes3
+        desktop-file-utils dpkg-dev
         file lintian appstream man-db debhelper autopkgtest diffoscope-minimal xauth
         libx11-dev libxtst-dev libxdamage-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
         python3 sway wayvnc grim qt6-wayland dbus at-spi2-core python3-pyatspi
