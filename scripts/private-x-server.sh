@@ -10,8 +10,10 @@
 # The lock is held by this shell and inherited by the server, so it is released only when both
 # are gone: a server of another run that is still shutting down (and would remove the socket and
 # lock file of a new server on its number) keeps its number claimed until it has exited. Numbers
-# that another X server holds are skipped, and the new server must answer a client before the
-# command starts.
+# that another X server holds are skipped. The command starts once the server has said, through
+# -displayfd, that it listens on its number: a server that could not (one in another /tmp, a
+# chroot or a container, holds the number's abstract socket) exits instead, and the next number
+# is tried; clients of the number would have reached that other server.
 set -uo pipefail
 
 if [ $# -lt 2 ]; then
@@ -31,26 +33,22 @@ stop_server() {
 }
 trap 'stop_server; rm -rf "$scratch"' EXIT
 
-# Waits until the server answers on display $1 and holds its lock file; fails at once if it has
-# exited (another server took the number first).
-answers() {
-    local deadline=$((SECONDS + 30))
-    until [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$server" ] \
-        && xdpyinfo -display ":$1" >/dev/null 2>&1; do
-        kill -0 "$server" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
+mkfifo "$scratch/ready"
 
 for n in $(seq 20 99); do
     exec {lock}>>"/tmp/fieldmap-x11-$n.lock" 2>/dev/null || continue
     if flock -n "$lock" && [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
         # -noreset: by default the server resets when its last client leaves, and refuses
-        # connections meanwhile; the probe above is such a client. -br: a black root window, so
-        # that a window shows black until its program first paints it.
-        Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset -br 2>"$scratch/xvfb.log" &
+        # connections meanwhile; the tests' short-lived clients come and go. -br: a black root
+        # window, so that a window shows black until its program first paints it. -displayfd:
+        # the server writes its number to the FIFO once it listens, and closes the FIFO unwritten
+        # if it exits first.
+        Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset -br -displayfd 3 \
+            3>"$scratch/ready" 2>"$scratch/xvfb.log" &
         server=$!
-        if answers "$n"; then
+        number=
+        read -r -t 30 number <"$scratch/ready"
+        if [ "$number" = "$n" ]; then
             export DISPLAY=":$n" FIELDMAP_PRIVATE_X=":$n" XDG_RUNTIME_DIR="$scratch"
             unset WAYLAND_DISPLAY QT_QPA_PLATFORM
             "$@"
