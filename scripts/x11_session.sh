@@ -25,7 +25,7 @@ wait_for_window() {
     retry window_named_form1
 }
 
-# Prints the id of the window named Form1; fails if there is none.
+# Prints the id of the mapped window named Form1; fails if there is none.
 window_named_form1() {
-    xdotool search --name '^Form1$' 2>/dev/null | head -n 1 | grep .
+    xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -n 1 | grep .
 }

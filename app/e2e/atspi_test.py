@@ -158,8 +158,8 @@ def run(display, app_process):
         check(hit is not None and expected in hit.name,
               f"at {point}: {expected} ({hit.name if hit else None})")
 
-    window = subprocess.run(["xdotool", "search", "--name", "^Form1$"], env={"DISPLAY": display},
-                            capture_output=True, text=True).stdout.split()[0]
+    window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Form1$"],
+                            env={"DISPLAY": display}, capture_output=True, text=True).stdout.split()[0]
 
     def xdotool(*arguments):
         subprocess.run(["xdotool", *arguments], env={"DISPLAY": display}, check=True)

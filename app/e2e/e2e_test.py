@@ -28,6 +28,7 @@ import json
 import os
 import pwd
 import re
+import select
 import shutil
 import socket
 import struct
@@ -36,29 +37,65 @@ import sys
 import tempfile
 import threading
 import time
+import traceback
 
 # The Wayland app id the program gives its window: its desktop entry's name, from the build.
 AppId = os.environ.get("FIELDMAP_APP_ID")
 
 TestUser = "fieldmap-test"
+# How long one wait for the program, a display server or a tool may take.
 WaitSeconds = 30
+# How long the whole test may take: it gives up with a message well before CTest's timeout of
+# 300 s, which would stop it without one.
+TestSeconds = 200
+Deadline = time.monotonic() + TestSeconds
 
 # Mouse buttons, as X11 numbers them.
 Left, Right = 1, 3
 
+# The processes the test drives, by name: once one has ended, no wait can succeed.
+watched = {}
+
+
+class GaveUp(RuntimeError):
+    """The test cannot go on: a process it drives has ended, or its time is spent."""
+
 
 def retry(check, seconds=WaitSeconds):
-    """Calls check until it returns something true or the time is up; returns its last result."""
-    deadline = time.monotonic() + seconds
+    """Calls check until it returns something true or the time is up; returns its last result.
+    Raises GaveUp once a watched process has ended or the test's own time is spent."""
+    end = min(time.monotonic() + seconds, Deadline)
     while True:
         result = check()
-        if result or time.monotonic() >= deadline:
+        if result:
+            return result
+        for name, process in watched.items():
+            if process.poll() is not None:
+                raise GaveUp(f"{name} ended with status {process.returncode}")
+        if time.monotonic() >= end:
+            if end == Deadline:
+                raise GaveUp(f"gave up: the test took more than {TestSeconds} s")
             return result
         time.sleep(0.1)
 
 
+def tool(*arguments, check=False, **options):
+    """Runs a command of the X or Wayland tools, which must end within WaitSeconds."""
+    arguments = [str(a) for a in arguments]
+    try:
+        result = subprocess.run(arguments, timeout=WaitSeconds, **options)
+    except subprocess.TimeoutExpired:
+        raise RuntimeError(f"'{' '.join(arguments)}' did not end within {WaitSeconds} s")
+    if check and result.returncode != 0:
+        raise RuntimeError(f"'{' '.join(arguments)}' failed with status {result.returncode}")
+    return result
+
+
 class X11:
     """The program on an X server of its own, which DISPLAY names."""
+
+    # What the screen shows where the window has not painted yet: the server's black root.
+    Unpainted = "000000"
 
     def __init__(self, fieldmap, wm_close, x11_pixel):
         if not os.environ.get("FIELDMAP_PRIVATE_X"):
@@ -68,6 +105,7 @@ class X11:
         self.log = tempfile.TemporaryFile(mode="w+")
         self.process = subprocess.Popen([fieldmap], stdin=subprocess.DEVNULL, stdout=self.log,
                                         stderr=subprocess.STDOUT)
+        watched["fieldmap"] = self.process
         self.window = retry(self.find_window)
         if not self.window:
             output = self.output()
@@ -78,16 +116,16 @@ class X11:
         self.locate()
 
     def find_window(self):
-        found = subprocess.run(["xdotool", "search", "--name", "^Form1$"], capture_output=True,
-                               text=True).stdout.split()
+        """The program's window once it is mapped: before that it takes no focus."""
+        found = tool("xdotool", "search", "--onlyvisible", "--name", "^Form1$",
+                     capture_output=True, text=True).stdout.split()
         return found[0] if found else None
 
     def xdotool(self, *arguments):
-        subprocess.run(["xdotool", *[str(a) for a in arguments]], check=True)
+        tool("xdotool", *arguments, check=True)
 
     def locate(self):
-        info = subprocess.run(["xwininfo", "-id", self.window], capture_output=True,
-                              text=True).stdout
+        info = tool("xwininfo", "-id", self.window, capture_output=True, text=True).stdout
         fields = {}
         for line in info.splitlines():
             name, _, value = line.strip().partition(":")
@@ -99,12 +137,11 @@ class X11:
         return True
 
     def caption(self):
-        return subprocess.run(["xdotool", "getwindowname", self.window], capture_output=True,
-                              text=True).stdout.rstrip("\n")
+        return tool("xdotool", "getwindowname", self.window, capture_output=True,
+                    text=True).stdout.rstrip("\n")
 
     def pixel(self, x, y):
-        result = subprocess.run([self.x11_pixel, self.window, str(x), str(y)],
-                                capture_output=True, text=True)
+        result = tool(self.x11_pixel, self.window, x, y, capture_output=True, text=True)
         return result.stdout.strip() if result.returncode == 0 else "none"
 
     def press(self, x, y, button=Left):
@@ -134,21 +171,22 @@ class X11:
         self.locate()
 
     def close(self):
-        subprocess.run([self.wm_close, self.window], check=True)
+        tool(self.wm_close, self.window, check=True)
 
     def has_icon(self):
-        icon = subprocess.run(["xprop", "-id", self.window, "_NET_WM_ICON"], capture_output=True,
-                              text=True).stdout
+        icon = tool("xprop", "-id", self.window, "_NET_WM_ICON", capture_output=True,
+                    text=True).stdout
         return "CARDINAL" in icon
 
     def set_layout(self, layout):
-        subprocess.run(["setxkbmap", "-display", os.environ["DISPLAY"], layout], check=True)
+        tool("setxkbmap", "-display", os.environ["DISPLAY"], layout, check=True)
 
     def output(self):
         self.log.seek(0)
         return self.log.read()
 
     def stop(self):
+        watched.pop("fieldmap", None)
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait()
@@ -156,6 +194,10 @@ class X11:
 
 class Wayland:
     """The program as a native client of a headless sway."""
+
+    # What the screen shows where the window has not painted yet: sway's own grey, as no
+    # wallpaper is drawn.
+    Unpainted = "3F3F3F"
 
     # X keysyms that the VNC client sends for the keys the scenario names.
     Keysyms = {"Tab": 0xFF09, "Return": 0xFF0D, "KP_Enter": 0xFF8D, "KP_3": 0xFFB3,
@@ -175,6 +217,7 @@ class Wayland:
             copy = self.session.private_copy(fieldmap)
             self.process = self.session.spawn(emulator + [copy], self.session.log("fieldmap.log"),
                                               QT_QPA_PLATFORM="wayland")
+            watched["fieldmap"] = self.process
             if not retry(self.locate):
                 raise RuntimeError("no window named Form1 appeared:\n" + self.output())
         except BaseException:
@@ -210,8 +253,8 @@ class Wayland:
         return self.name if self.locate() else None
 
     def pixel(self, x, y):
-        shot = subprocess.run(["grim", "-t", "ppm", "-g", f"{self.x + x},{self.y + y} 1x1", "-"],
-                              env=self.session.env, capture_output=True)
+        shot = tool("grim", "-t", "ppm", "-g", f"{self.x + x},{self.y + y} 1x1", "-",
+                    env=self.session.env, capture_output=True)
         return shot.stdout[-3:].hex().upper() if shot.returncode == 0 else "none"
 
     def click(self, x, y, button=Left):
@@ -265,15 +308,22 @@ class Wayland:
         self.session.swaymsg(f"[app_id={AppId}]", "kill")
 
     def output(self):
-        return self.session.read_log("fieldmap.log")
+        """What the program printed, and the ends of the compositor's and the VNC server's logs."""
+        logs = [self.session.read_log("fieldmap.log")]
+        for name in ("sway.log", "wayvnc.log"):
+            logs.append(f"--- the end of {name}:\n" + self.session.read_log(name)[-3000:])
+        return "\n".join(logs)
 
     def stop(self):
+        watched.pop("fieldmap", None)
         self.session.stop()
         shutil.rmtree(self.scratch, ignore_errors=True)
 
 
 class Browser:
     """The page in a browser, driven through browser.mjs, one command at a time."""
+
+    Unpainted = "000000"
 
     Buttons = {Left: "left", Right: "right"}
 
@@ -287,6 +337,7 @@ class Browser:
         driver = os.path.join(here, "browser.mjs")
         self.process = subprocess.Popen(["node", driver, name, page], stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=self.log, text=True)
+        watched["the browser driver"] = self.process
         try:
             self.call("open", width=482, height=378, simd=simd)
             if simd:
@@ -301,6 +352,10 @@ class Browser:
     def call(self, command, **arguments):
         self.process.stdin.write(json.dumps({"do": command, **arguments}) + "\n")
         self.process.stdin.flush()
+        # Each command is answered with one line, which nothing reads ahead of.
+        if not select.select([self.process.stdout], [], [], 2 * WaitSeconds)[0]:
+            raise RuntimeError(f"the browser driver did not answer '{command}' within "
+                               f"{2 * WaitSeconds} s:\n" + self.output())
         line = self.process.stdout.readline()
         if not line:
             raise RuntimeError(f"the browser driver ended at '{command}':\n" + self.output())
@@ -347,6 +402,7 @@ class Browser:
 
     def close(self):
         """Closes the browser; the driver's status tells whether the page's script failed."""
+        watched.pop("the browser driver", None)
         self.process.stdin.write(json.dumps({"do": "close"}) + "\n")
         self.process.stdin.flush()
 
@@ -360,6 +416,7 @@ class Browser:
     def stop(self):
         """Ends the driver, which closes the browser as its input ends; a killed driver would
         leave the browser's processes behind."""
+        watched.pop("the browser driver", None)
         if self.process.poll() is None:
             self.process.stdin.close()
             try:
@@ -381,8 +438,8 @@ class Session:
             try:
                 pwd.getpwnam(TestUser)
             except KeyError:
-                subprocess.run(["useradd", "--system", "--no-create-home",
-                                "--shell", "/usr/sbin/nologin", TestUser], check=False)
+                tool("useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
+                     TestUser)
             self.owner = pwd.getpwnam(TestUser).pw_uid
             self.as_user = ["runuser", "-u", TestUser, "--"]
         os.chown(scratch, self.owner, -1)
@@ -429,6 +486,7 @@ class Session:
         self.sway = self.spawn(["sway", "--config", config], self.log("sway.log"),
                                WLR_BACKENDS="headless", WLR_RENDERER="pixman",
                                WLR_LIBINPUT_NO_DEVICES="1")
+        watched["sway"] = self.sway
 
         def compositor_answers():
             sockets = glob.glob(os.path.join(self.scratch, "sway-ipc.*.sock"))
@@ -445,6 +503,7 @@ class Session:
             raise RuntimeError("sway did not start:\n" + self.read_log("sway.log"))
         vnc_socket = os.path.join(self.scratch, "vnc.sock")
         self.wayvnc = self.spawn(["wayvnc", "--unix-socket", vnc_socket], self.log("wayvnc.log"))
+        watched["wayvnc"] = self.wayvnc
         if not retry(lambda: os.path.exists(vnc_socket) or self.wayvnc.poll() is not None) \
                 or not os.path.exists(vnc_socket):
             raise RuntimeError("wayvnc did not start:\n" + self.read_log("wayvnc.log"))
@@ -454,18 +513,22 @@ class Session:
         return open(os.path.join(self.scratch, name), "w")
 
     def read_log(self, name):
-        with open(os.path.join(self.scratch, name)) as f:
-            return f.read()
+        try:
+            with open(os.path.join(self.scratch, name)) as f:
+                return f.read()
+        except OSError:
+            return ""
 
     def swaymsg(self, *args):
         """sway's answer, parsed, or None if it did not answer."""
-        result = subprocess.run(["swaymsg", "--raw"] + list(args), env=self.env,
-                                capture_output=True, text=True)
+        result = tool("swaymsg", "--raw", *args, env=self.env, capture_output=True, text=True)
         if result.returncode != 0:
             return None
         return json.loads(result.stdout)
 
     def stop(self):
+        watched.pop("sway", None)
+        watched.pop("wayvnc", None)
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.terminate()
@@ -481,6 +544,7 @@ class Vnc:
 
     def __init__(self, path):
         self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.socket.settimeout(WaitSeconds)
         self.socket.connect(path)
         version = self.receive(12)
         if not version.startswith(b"RFB 003."):
@@ -508,11 +572,14 @@ class Vnc:
         return data
 
     def drain(self):
-        try:
-            while self.socket.recv(4096):
-                pass
-        except OSError:
-            pass
+        while True:
+            try:
+                if not self.socket.recv(4096):
+                    return
+            except socket.timeout:
+                continue
+            except OSError:
+                return
 
     def key(self, keysym, down):
         self.socket.sendall(struct.pack(">BBxxI", 4, int(down), keysym))
@@ -565,7 +632,7 @@ def run(program, checks):
 
     def first_paint_done():
         colour = program.pixel(300, 200)
-        return colour not in ("000000", "none") and program.pixel(0, 377) == colour \
+        return colour not in (program.Unpainted, "none") and program.pixel(0, 377) == colour \
             and program.pixel(481, 0) == colour
 
     checks.check((program.width, program.height) == (482, 378),
@@ -577,7 +644,12 @@ def run(program, checks):
     background = program.pixel(300, 200)
 
     # Button1 with the pointer: the grey map, exact, with white markers on the three sources.
-    program.press(85, 28)
+    # Under load, sway can send a client no pointer event at all for a press made as soon as
+    # its new window has shown: there the first press is made again until the map shows.
+    for _ in range(3 if isinstance(program, Wayland) else 1):
+        program.press(85, 28)
+        if retry(lambda: program.pixel(0, 0) == "BABABA", 10):
+            break
     expect_pixel(0, 0, "BABABA", "grey map")
     expect_pixel(481, 377, "E7E7E7", "grey map")
     expect_pixel(101, 100, "000000", "grey map")
@@ -742,8 +814,8 @@ def compare_with_export(program, fieldmap, checks):
     def expect_export(what, mode):
         file = os.path.join(scratch, "map.ppm")
         placed = [a for k, (x, y) in sources.items() for a in ("--source", f"{k}={x},{y}")]
-        subprocess.run([fieldmap, "--export", file, "--map", mode,
-                        "--size", f"{program.width}x{program.height}"] + placed, check=True)
+        tool(fieldmap, "--export", file, "--map", mode, "--size",
+             f"{program.width}x{program.height}", *placed, check=True)
         width, height, rgb = read_ppm(file)
         canvas = program.canvas()
         same = len(canvas) == 4 * width * height and len(rgb) == 3 * width * height \
@@ -804,6 +876,9 @@ def main():
             compare_with_export(program, os.path.abspath(arguments[2]), checks)
     except RuntimeError as error:
         checks.check(False, str(error))
+    except Exception as error:
+        traceback.print_exc()
+        checks.check(False, f"{type(error).__name__}: {error}")
     finally:
         if program:
             if checks.failed:

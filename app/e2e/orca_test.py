@@ -206,7 +206,7 @@ def run(speech, start_program, display):
 
     def started():
         start_program()
-        window.extend(xdotool("search", "--sync", "--name", "^Form1$").split()[:1])
+        window.extend(xdotool("search", "--sync", "--onlyvisible", "--name", "^Form1$").split()[:1])
 
     # The window comes up with Button1 focused; the frame, where things stand and the button are
     # said.
