@@ -12,7 +12,7 @@ run) ;;
 page) packages=(cmake ninja-build emscripten) ;;
 test)
     packages+=(
-        build-essential libgtest-dev libbenchmark-dev clang-format shellcheck pyflakes3
+        build-essential git libgtest-dev libbenchmark-dev clang-format shellcheck pyflakes3
         desktop-file-utils dpkg-dev
         file lintian appstream man-db debhelper autopkgtest diffoscope-minimal xauth
         libx11-dev libxtst-dev libxdamage-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
