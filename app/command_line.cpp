@@ -332,7 +332,7 @@ QString Printable(const QString &text)
         if (const std::optional<uint8_t> kept = KeptByte(unit)) {
             printable += QStringLiteral("\\x%1").arg(*kept, 2, 16, QLatin1Char('0'));
         } else if (unit < 0x20 || (unit >= 0x7f && unit <= 0x9f)) {
-            printable += QStringLiteral("\\x%1").arg(unit, 2, 16, QLatin1Char('0'));
+            printable += QStringLiteral("\\x%1").arg(uint(unit), 2, 16, QLatin1Char('0'));
         } else {
             printable += QChar(unit);
         }
