@@ -68,8 +68,33 @@ void TPaintBox::SetAlign(TAlign newAlign)
 
 bool TPaintBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
+    if (watched == parentWidget()) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            setGeometry(parentWidget()->rect());
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            // Qt can deliver a press on the box to the parent instead: on a scaled screen on
+            // the last device column and row, whose position rounds to or lies past the box's
+            // logical edge, and since Qt 6.8 anywhere in a window one pixel wide or high. A
+            // press on the box's pixels counts as the box's own.
+            auto &mouse = static_cast<QMouseEvent &>(*event);
+            if (IsOverBox(PressedPixel(mouse)) || leftCapture) {
+                Press(mouse);
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            // The parent keeps the mouse after a press it got, so it gets the release too.
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+                leftCapture = false;
+            break;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -187,8 +212,27 @@ QPoint TPaintBox::PressedPixel(const QMouseEvent &event) const
 
 bool TPaintBox::IsOverBox(QPoint position) const
 {
-    return rect().contains(position) && parentWidget()
-        && parentWidget()->childAt(mapToParent(position)) == this;
+    QWidget *parent = parentWidget();
+    if (!rect().contains(position) || !parent)
+        return false;
+    // The topmost sibling under the pixel, as QWidget::childAt() finds it at the pixel's
+    // top-left corner; childAt() itself finds nothing in a widget one pixel wide or high
+    // since Qt 6.8.
+    const QPoint inParent = mapToParent(position);
+    if (!parent->rect().contains(inParent))
+        return false;
+    const QObjectList &siblings = parent->children();
+    for (auto sibling = siblings.crbegin(); sibling != siblings.crend(); ++sibling) {
+        const auto *widget = qobject_cast<const QWidget *>(*sibling);
+        if (!widget || widget->isWindow() || widget->isHidden()
+            || widget->testAttribute(Qt::WA_TransparentForMouseEvents)
+            || !widget->geometry().contains(inParent))
+            continue;
+        const QRegion mask = widget->mask();
+        if (mask.isEmpty() || mask.contains(inParent - widget->pos()))
+            return widget == this;
+    }
+    return false;
 }
 
 void TPaintBox::Press(QMouseEvent &event)
