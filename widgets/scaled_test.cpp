@@ -22,6 +22,21 @@ QRgb BlockColour(int x, int y)
     return qRgb(x * 8, y * 4, 0x5a);
 }
 
+// A colour of its own for each map pixel of a map up to 512 pixels wide and 256 high, none of
+// them the form's background, and the map pixel that a colour stands for.
+QRgb MapColour(int x, int y)
+{
+    return qRgb(x & 0xff, y, 0x40 + (x >> 8));
+}
+
+std::optional<QPoint> MapPixelOf(QRgb colour)
+{
+    const QPoint pixel((qBlue(colour) - 0x40) * 256 + qRed(colour), qGreen(colour));
+    if (pixel.x() < 0 || pixel.x() >= 512 || MapColour(pixel.x(), pixel.y()) != colour)
+        return std::nullopt;
+    return pixel;
+}
+
 } // namespace
 
 class ScaledTest : public QObject
@@ -32,6 +47,8 @@ private slots:
     void init();
     void cleanup();
     void PressesLandOnThePixelShown();
+    void EdgePressesLandOnThePixelShown_data();
+    void EdgePressesLandOnThePixelShown();
     void RepaintsCoverEveryDevicePixelFlushed();
 
 private:
@@ -42,6 +59,19 @@ private:
             ->grabWindow(form->winId())
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Presses and releases the left button on a device pixel of the window, as the platform
+    // gives it: at the device pixel's corner divided by the scale, in logical coordinates.
+    void PressDevicePixel(QPoint device)
+    {
+        QWindow *window = form->windowHandle();
+        const QPointF local = QPointF(device) / form->devicePixelRatio();
+        const QPointF global = local + QPointF(window->position());
+        qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton,
+            QEvent::MouseButtonPress, Qt::NoModifier, 0);
+        qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton,
+            QEvent::MouseButtonRelease, Qt::NoModifier, 0);
     }
 
     std::unique_ptr<TForm> form;
@@ -120,6 +150,63 @@ void ScaledTest::PressesLandOnThePixelShown()
         }
     }
     QVERIFY(pressedPixels >= inner.width() * inner.height());
+}
+
+void ScaledTest::EdgePressesLandOnThePixelShown_data()
+{
+    QTest::addColumn<QSize>("size");
+    // At the fractional scales, 64 and 48 give whole device pixels at the window's far edges,
+    // 63 and 47 device pixels cut by them.
+    QTest::newRow("64x48") << QSize(64, 48);
+    QTest::newRow("63x47") << QSize(63, 47);
+    QTest::newRow("one pixel wide") << QSize(1, 47);
+    QTest::newRow("one pixel high") << QSize(63, 1);
+    QTest::newRow("one pixel") << QSize(1, 1);
+}
+
+// Every device pixel of the window's first and last columns and rows, pressed through Qt's
+// delivery of the platform's press, gives the map pixel that the painter shows there, also in a
+// window one pixel wide or high.
+void ScaledTest::EdgePressesLandOnThePixelShown()
+{
+    QFETCH(QSize, size);
+    form->resize(size);
+    QTRY_COMPARE(box->size(), size);
+    TCanvas &canvas = box->Canvas();
+    QCOMPARE(QSize(canvas.Width(), canvas.Height()), size);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb colour = MapColour(x, y);
+            canvas.SetPixel(x, y,
+                { static_cast<uint8_t>(qRed(colour)), static_cast<uint8_t>(qGreen(colour)),
+                    static_cast<uint8_t>(qBlue(colour)) });
+        }
+    }
+    // What the painter shows on each device pixel of the area. The offscreen platform's screen
+    // grab covers only as many device pixels as the window has logical ones, which cuts off
+    // the far edges at a scale above 1.
+    const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), size * form->devicePixelRatio());
+    QList<QPoint> edge;
+    for (int dx = 0; dx < shown.width(); ++dx)
+        edge << QPoint(dx, 0) << QPoint(dx, shown.height() - 1);
+    for (int dy = 0; dy < shown.height(); ++dy)
+        edge << QPoint(0, dy) << QPoint(shown.width() - 1, dy);
+    for (const QPoint device : std::as_const(edge)) {
+        const QString where = QStringLiteral("device pixel %1,%2").arg(device.x()).arg(device.y());
+        const std::optional<QPoint> expected = MapPixelOf(shown.pixel(device));
+        QVERIFY2(expected, qPrintable(where + " shows no map pixel"));
+        pressed.reset();
+        PressDevicePixel(device);
+        QVERIFY2(pressed, qPrintable(where + " pressed nothing"));
+        QVERIFY2(*pressed == *expected,
+            qPrintable(QStringLiteral("%1 shows %2,%3 and pressed %4,%5")
+                           .arg(where)
+                           .arg(expected->x())
+                           .arg(expected->y())
+                           .arg(pressed->x())
+                           .arg(pressed->y())));
+    }
 }
 
 // A child widget over the drawing area, taken away again, leaves nothing of its colour on the
