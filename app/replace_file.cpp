@@ -163,20 +163,27 @@ bool ReplaceFile(const QByteArray &path, const QByteArray &data, QString &error)
     fd = -1;
     if (closing != 0)
         return fail(errno);
+    // The folder is opened before the rename, to flush the rename to the disk with it: once the
+    // rename is done the file is replaced, and a folder that cannot be opened for reading (write
+    // and search permission only) is then not flushed rather than reported as a failure.
+    const int folderFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     {
         SignalsHeld held;
-        if (rename(pendingName, path.constData()) != 0)
-            return fail(errno);
+        if (rename(pendingName, path.constData()) != 0) {
+            const int renaming = errno;
+            if (folderFd >= 0)
+                close(folderFd);
+            return fail(renaming);
+        }
         pending = 0;
     }
-    // The rename reaches the disk with the folder.
-    const int folderFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0 || (fsync(folderFd) != 0 && errno != EINVAL)) {
+    if (folderFd < 0)
+        return true;
+    if (fsync(folderFd) != 0 && errno != EINVAL) {
         error = QStringLiteral("the file was written, but its folder could not be flushed to "
                                "the disk: %1")
                     .arg(SystemError(errno));
-        if (folderFd >= 0)
-            close(folderFd);
+        close(folderFd);
         return false;
     }
     close(folderFd);

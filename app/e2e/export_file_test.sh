@@ -85,6 +85,24 @@ else
     skip "a link planted by another user: needs root and the user nobody"
 fi
 
+# A folder with write and search permission but no read permission, as an ordinary user: the
+# file there is replaced, and that is a success, though the folder cannot be opened to be flushed.
+fresh
+printf OLD >"$dir/keep.png" && chmod 666 "$dir/keep.png" && chmod 0333 "$dir"
+as_user=()
+if $root; then
+    chmod 0711 "$work"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
+fi
+(cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work" \
+    "${as_user[@]}" "$fieldmap" --export keep.png 2>"$work/err")
+status=$?
+err=$(cat "$work/err")
+chmod 0755 "$dir"
+[ "$status" -eq 0 ] && [ -z "$err" ] && [[ "$(file -b "$dir/keep.png")" == "PNG image data, "* ]] \
+    && [ "$(ls -A "$dir")" = keep.png ] \
+    || fail "a folder without read permission: status $status, '$err', left $(ls -A "$dir")"
+
 # A full disk: a small tmpfs, filled up.
 if $root && mkdir "$work/small" && mount -t tmpfs -o size=64k tmpfs "$work/small"; then
     mounted=$work/small
