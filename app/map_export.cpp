@@ -40,11 +40,17 @@ bool SaveMapImage(const QImage &image, const QString &file, QString &error)
     QCoreApplication::setLibraryPaths({});
     // Encoded in memory first, so that every write to the disk is the program's own and checked.
     QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, QFileInfo(file).suffix().toLower().toLatin1());
-    if (!writer.write(image)) {
-        error = writer.errorString();
+    try {
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, QFileInfo(file).suffix().toLower().toLatin1());
+        if (!writer.write(image)) {
+            error = writer.errorString();
+            return false;
+        }
+    } catch (const std::bad_alloc &) {
+        // The buffer grows as the writer fills it, and throws when it cannot.
+        error = QStringLiteral("there is not enough memory to encode the map");
         return false;
     }
     return ReplaceFile(ArgumentBytes(file), encoded, error);

@@ -4,8 +4,8 @@
 # (exit status 1), Qt's own options still taken, and the manual page naming every option that
 # --help names.
 # Usage: command_line_test.sh FIELDMAP VERSION MANPAGE [--no-memory-limit]
-# --no-memory-limit leaves out the map too large to allocate, which needs a limit on the address
-# space that sanitizers and emulators cannot run under.
+# --no-memory-limit leaves out the map too large to allocate and the file too large to encode,
+# which need a limit on the address space that sanitizers and emulators cannot run under.
 set -uo pipefail
 
 fieldmap=$1
@@ -87,6 +87,20 @@ if [ "$memory_limit" != --no-memory-limit ]; then
     read -r status err <"$work/result"
     [ "$status" -eq 2 ] && [[ "$err" == *"too large"* ]] && [ -z "$(ls -A)" ] \
         || fail "too large: status $status, $err, $(ls -A)"
+    # A map that fits but whose file does not, encoded in memory: status 1 in one line, and the
+    # former file whole.
+    for file in keep.bmp keep.ppm; do
+        rm -f ./*
+        echo former >"$file"
+        rm -f "$work/result"
+        (ulimit -v 1500000 && run --export "$file" --size 20000x10000 \
+            && echo "$status $(wc -l <"$work/err") $err" >"$work/result")
+        read -r status lines err <"$work/result"
+        [ "$status" -eq 1 ] && [ "$lines" -eq 1 ] && [[ "$err" == "fieldmap: cannot write $file: "* ]] \
+            && [ "$(cat "$file")" = former ] && [ "$(ls -A)" = "$file" ] \
+            || fail "$file out of memory while encoded: status $status, $err, $(ls -A)"
+    done
+    rm -f ./*
 fi
 
 # Qt's own options still reach Qt: the window opens on the platform named, and runs until
