@@ -1,5 +1,6 @@
 #include "app/start.h"
 
+#include "app/client_size.h"
 #include "widgets/accessibility.h"
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QIcon>
 #include <QList>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -74,10 +77,43 @@ protected:
     }
 };
 
+// The longest window side taken: X11 sizes and positions are 16-bit signed.
+constexpr double MaxWindowSide = 32767;
+
+// Why QT_SCALE_FACTOR cannot be used, or nothing where it is unset or fine. Qt reads it as a
+// number and ignores it when it is not one; a number that is not finite, or that makes the
+// window at its designed size shorter than a pixel or longer than MaxWindowSide on a side, gives
+// no window and no message, and the program would wait for good. So the factor must be positive
+// and, at 482x378, from 1/378 to 32767/482 (about 0.0027 to 67.98).
+QString ScaleFactorProblem()
+{
+    const QByteArray text = qgetenv("QT_SCALE_FACTOR").trimmed();
+    bool number = false;
+    const double factor = text.toDouble(&number);
+    if (!number)
+        return QString();
+    const double shorter = std::min(ClientSize.width(), ClientSize.height());
+    const double longer = std::max(ClientSize.width(), ClientSize.height());
+    if (std::isfinite(factor) && factor * shorter >= 1 && factor * longer <= MaxWindowSide)
+        return QString();
+    // The bounds as shown are rounded inwards, so that both of them are taken.
+    return QStringLiteral("QT_SCALE_FACTOR=%1 leaves no usable window: give a factor from %2 to "
+                          "%3, which makes the window from 1 to %4 pixels a side")
+        .arg(QString::fromLocal8Bit(text))
+        .arg(std::ceil(1e4 / shorter) / 1e4)
+        .arg(std::floor(1e2 * MaxWindowSide / longer) / 1e2)
+        .arg(MaxWindowSide);
+}
+
 } // namespace
 
 std::unique_ptr<QApplication> StartApplication(int &argc, char **argv)
 {
+    const QString problem = ScaleFactorProblem();
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "fieldmap: %s\n", qPrintable(problem));
+        std::exit(1);
+    }
     const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
     auto app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(previous);

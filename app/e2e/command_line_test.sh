@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The command line of the real program where no display can be opened: --help and --version,
 # exports, their errors (one line, exit status 2, no file left), a file that cannot be written
-# (exit status 1), Qt's own options still taken, and the manual page naming every option that
-# --help names.
+# (exit status 1), Qt's own options still taken, a scale factor that leaves no usable window
+# refused, and the manual page naming every option that --help names.
 # Usage: command_line_test.sh FIELDMAP VERSION MANPAGE [--no-memory-limit]
 # --no-memory-limit leaves out the map too large to allocate and the file too large to encode,
 # which need a limit on the address space that sanitizers and emulators cannot run under.
@@ -111,6 +111,38 @@ timeout 5 env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work" \
     "$fieldmap" -platform offscreen >/dev/null 2>&1
 status=$?
 [ "$status" -eq 124 ] || fail "-platform offscreen: the program ended with $status before it was stopped"
+
+# A QT_SCALE_FACTOR that leaves no usable window (not a positive number, or a window of the
+# designed size under a pixel or over 32767 pixels a side) is refused in one line with status 1
+# before Qt starts; a usable one is taken, and an export, which has no window, takes any.
+while IFS='|' read -r factor arguments outcome; do
+    rm -f ./*
+    # shellcheck disable=SC2086 # the arguments are split as written in the table
+    timeout 3 env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work" QT_SCALE_FACTOR="$factor" \
+        "$fieldmap" $arguments >"$work/out" 2>"$work/err"
+    status=$?
+    err=$(cat "$work/err")
+    case $outcome in
+    refused)
+        [ "$status" -eq 1 ] && [ "$(wc -l <"$work/err")" -eq 1 ] \
+            && [[ "$err" == "fieldmap: QT_SCALE_FACTOR=$factor "* ]] ;;
+    runs) [ "$status" -eq 124 ] ;;
+    exported) [ "$status" -eq 0 ] && [ "$(ls -A)" = scaled.png ] ;;
+    esac || fail "QT_SCALE_FACTOR=$factor $arguments: not $outcome: status $status, '$err'"
+done <<'EOF_FACTORS'
+0|-platform offscreen|refused
+-1|-platform offscreen|refused
+nan|-platform offscreen|refused
+inf|-platform offscreen|refused
+1e9|-platform offscreen|refused
+68|-platform offscreen|refused
+0.001|-platform offscreen|refused
+0.0026|-platform offscreen|refused
+0.5|-platform offscreen|runs
+2|-platform offscreen|runs
+0|--export scaled.png|exported
+EOF_FACTORS
+rm -f ./*
 
 echo "$failures failed"
 [ "$failures" -eq 0 ]
