@@ -3,8 +3,22 @@
 #include "field/field.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+
+// The levels rest on IEEE arithmetic taken as written: every operation rounded once to its own
+// type (whole numbers are found by adding and subtracting 1.5·2^23 or 1.5·2^52, which
+// reassociation folds away and excess precision rounds twice) and infinite sums at a source's
+// own pixel (which finite-only math assumes away). A build that gives that up draws wrong levels
+// (with -ffast-math, on about a tenth of the pixels), so it is refused here.
+#if defined(__FAST_MATH__)
+#error "-ffast-math or -Ofast (__FAST_MATH__ is defined) breaks the exact rounding of the levels"
+#elif defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
+#error "-ffinite-math-only (__FINITE_MATH_ONLY__ is 1) breaks the infinite sums of the levels"
+#elif !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+#error "excess precision (FLT_EVAL_METHOD is not 0, -mfpmath=387) breaks the levels' rounding"
+#endif
 
 // How a column's levels are found, and why each step gives FieldLevel's level.
 //
