@@ -4,18 +4,42 @@
 #include <csignal>
 #include <cstring>
 
+#include <cstdio>
+#include <ctime>
+
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// The new file while it is being written, for the signal handler to remove: a name the handler
-// reads without allocating, and whether it is set.
+// The new file while it has a name and is not yet renamed, for the signal handler to remove: a
+// name the handler reads without allocating, and whether it is set.
 char pendingName[4096];
 volatile std::sig_atomic_t pending = 0;
 
-constexpr int CleanedUpSignals[] = { SIGINT, SIGTERM, SIGHUP };
+// Whether a signal's default action ends the process, so that the pending file must go first:
+// all but those that stop, continue or are ignored by default, SIGKILL and SIGSTOP, which cannot
+// be caught, and SIGXFSZ, which the writing ignores.
+bool EndsTheProcess(int signal)
+{
+    switch (signal) {
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGURG:
+    case SIGWINCH:
+    case SIGXFSZ:
+        return false;
+    default:
+        return true;
+    }
+}
 
 extern "C" void RemovePendingAndDie(int signal)
 {
@@ -26,17 +50,48 @@ extern "C" void RemovePendingAndDie(int signal)
     std::raise(signal);
 }
 
-// Blocks the signals that remove the pending file for as long as it lives, so that the name
-// and the flag change together.
+// For as long as the file is written, every signal that would end the process with its default
+// action removes the pending file first; one that the caller ignores or handles is left alone.
+// What each did before is restored at the end.
+class CleanUpOnSignals
+{
+public:
+    CleanUpOnSignals()
+    {
+        struct sigaction cleanup = {};
+        cleanup.sa_handler = RemovePendingAndDie;
+        sigemptyset(&cleanup.sa_mask);
+        for (int signal = 1; signal < NSIG; ++signal) {
+            taken[signal] = EndsTheProcess(signal)
+                && sigaction(signal, nullptr, &before[signal]) == 0
+                && before[signal].sa_handler == SIG_DFL && !(before[signal].sa_flags & SA_SIGINFO)
+                && sigaction(signal, &cleanup, nullptr) == 0;
+        }
+    }
+    ~CleanUpOnSignals()
+    {
+        for (int signal = 1; signal < NSIG; ++signal) {
+            if (taken[signal])
+                sigaction(signal, &before[signal], nullptr);
+        }
+    }
+    CleanUpOnSignals(const CleanUpOnSignals &) = delete;
+    CleanUpOnSignals &operator=(const CleanUpOnSignals &) = delete;
+
+private:
+    struct sigaction before[NSIG] = {};
+    bool taken[NSIG] = {};
+};
+
+// Blocks every signal while the pending file is named or renamed, so that the name and the flag
+// change together.
 class SignalsHeld
 {
 public:
     SignalsHeld()
     {
         sigset_t held;
-        sigemptyset(&held);
-        for (int signal : CleanedUpSignals)
-            sigaddset(&held, signal);
+        sigfillset(&held);
         sigprocmask(SIG_BLOCK, &held, &before);
     }
     ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
@@ -89,6 +144,67 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
+// Gives fd the mode, writes all of data to it and flushes it to the disk; false with the
+// system's error number otherwise.
+bool WriteContents(int fd, mode_t mode, const QByteArray &data, int &number)
+{
+    if (fchmod(fd, mode) != 0 || !WriteAll(fd, data, number) || fsync(fd) != 0) {
+        if (number == 0)
+            number = errno;
+        return false;
+    }
+    return true;
+}
+
+// Puts six random letters or digits where pattern ends in XXXXXX, into pendingName.
+void RandomName(const QByteArray &pattern)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char random[6] = {};
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        // Without the system's randomness: the time, the process and a count of the names made,
+        // which differ enough, as a taken name is tried again anyway.
+        static unsigned long long made = 0;
+        const unsigned long long seed = (static_cast<unsigned long long>(time(nullptr)) * 1000003u
+                                            + static_cast<unsigned long long>(getpid()))
+            ^ (++made * 0x9E3779B97F4A7C15ull);
+        for (size_t i = 0; i < sizeof random; ++i)
+            random[i] = static_cast<unsigned char>(seed >> (8 * i));
+    }
+    std::memcpy(pendingName, pattern.constData(), static_cast<size_t>(pattern.size()) + 1);
+    char *name = pendingName + pattern.size() - 6;
+    for (size_t i = 0; i < sizeof random; ++i)
+        name[i] = letters[random[i] % (sizeof letters - 1)];
+}
+
+// Links the unnamed file fd into the folder under a fresh name of pattern, set as the pending
+// file: through /proc, which any user may, or else by the descriptor itself, which needs
+// CAP_DAC_READ_SEARCH. 0, or the error number of the last way tried.
+int NameUnnamedFile(int fd, const QByteArray &pattern)
+{
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        SignalsHeld held;
+        RandomName(pattern);
+        int number = 0;
+        if (linkat(AT_FDCWD, procPath, AT_FDCWD, pendingName, AT_SYMLINK_FOLLOW) != 0) {
+            number = errno;
+            if (number != EEXIST && linkat(fd, "", AT_FDCWD, pendingName, AT_EMPTY_PATH) != 0)
+                number = errno;
+            else if (number != EEXIST)
+                number = 0;
+        }
+        if (number == 0) {
+            pending = 1;
+            return 0;
+        }
+        if (number != EEXIST)
+            return number;
+    }
+    return EEXIST;
+}
+
 } // namespace
 
 bool ReplaceFile(const QByteArray &path, const QByteArray &data, QString &error)
@@ -116,13 +232,7 @@ bool ReplaceFile(const QByteArray &path, const QByteArray &data, QString &error)
 
     // A write past the file size limit fails with EFBIG instead of killing the process.
     std::signal(SIGXFSZ, SIG_IGN);
-    for (int signal : CleanedUpSignals) {
-        struct sigaction action = {};
-        sigaction(signal, nullptr, &action);
-        // A signal the caller ignores stays ignored.
-        if (action.sa_handler != SIG_IGN)
-            std::signal(signal, RemovePendingAndDie);
-    }
+    CleanUpOnSignals cleanUp;
 
     // A short name of its own, so that a name near the system's limit can still be replaced.
     const QByteArray folder = FolderOf(path);
@@ -131,8 +241,25 @@ bool ReplaceFile(const QByteArray &path, const QByteArray &data, QString &error)
         error = SystemError(ENAMETOOLONG);
         return false;
     }
-    int fd = -1;
-    {
+    int number = 0;
+    bool written = false;
+    // Where the file system has unnamed files, the new file is written as one and named only
+    // once it is on the disk: until then nothing, not even SIGKILL, can leave it behind.
+    int fd = open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        if (!WriteContents(fd, mode, data, number)) {
+            close(fd);
+            error = SystemError(number);
+            return false;
+        }
+        written = NameUnnamedFile(fd, pattern) == 0;
+        if (!written) {
+            // Neither /proc nor the capability to link a descriptor: written again, named.
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
         SignalsHeld held;
         std::memcpy(pendingName, pattern.constData(), static_cast<size_t>(pattern.size()) + 1);
         fd = mkostemp(pendingName, O_CLOEXEC);
@@ -152,13 +279,8 @@ bool ReplaceFile(const QByteArray &path, const QByteArray &data, QString &error)
         return false;
     };
 
-    int number = 0;
-    if (fchmod(fd, mode) != 0)
-        return fail(errno);
-    if (!WriteAll(fd, data, number))
+    if (!written && !WriteContents(fd, mode, data, number))
         return fail(number);
-    if (fsync(fd) != 0)
-        return fail(errno);
     const int closing = close(fd);
     fd = -1;
     if (closing != 0)

@@ -10,11 +10,13 @@
 //
 // The data go to a new file beside it that is written, flushed to the disk, given the mode of
 // the file it replaces (or the mode a new file gets), and renamed to path; the folder is then
-// flushed too. A path that names something other than a regular file (a folder, a device, a
-// FIFO, a socket) or a symbolic link is refused and left as it is: the file replaced is always
-// the one the name itself holds, never one a link leads to. If SIGINT, SIGTERM or SIGHUP stops
-// the process during the write, the new file is removed. A write past the process's file size
-// limit is an error like any other.
+// flushed too, where it can be read. Where the file system has unnamed files (O_TMPFILE) and
+// /proc or the capability CAP_DAC_READ_SEARCH lets one be linked, the new file is unnamed until
+// it is on the disk, and named just before the rename. A path that names something other than a
+// regular file (a folder, a device, a FIFO, a socket) or a symbolic link is refused and left as
+// it is: the file replaced is always the one the name itself holds, never one a link leads to.
+// If a signal that would end the process by its default action comes during the write, the new
+// file is removed first. A write past the process's file size limit is an error like any other.
 //
 // Returns true once the file is on the disk under its name; otherwise false, with error saying
 // why in the system's words ("No space left on device", "Permission denied", ...), path as it

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What an export does to the files around it: it replaces a regular file whole or not at all,
 # never a link, folder, device, FIFO or socket; a full disk, a file size limit or a signal
-# leaves the former file and nothing else; names are bytes; messages stay on one line.
+# leaves the former file and nothing else; a folder it cannot read is written all the same;
+# names are bytes; messages stay on one line.
 # Usage: export_file_test.sh FIELDMAP
 # Rows that need root (a device node, a tmpfs, another user's link, no /proc) are skipped with
 # a reason without it.
@@ -175,15 +176,22 @@ run --export "$long" --map threshold
     && [ "$(find "$dir" -mindepth 1 | wc -l)" -eq 1 ] || fail "a 255-byte name: status $status, '$err'"
 
 # Signals at several moments of a large export: the former file or the whole new one is there,
-# and no other file. Run again without /proc, where nothing may count on it.
+# and no other file. Every signal that ends the process by default and can be caught (no core is
+# dumped here), and SIGKILL too where the file system has unnamed files (O_TMPFILE). Run again
+# without /proc, where nothing may count on it.
+caught="INT TERM HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU PIPE"
+unnamed=
+python3 -c 'import os, sys; os.close(os.open(sys.argv[1], os.O_TMPFILE | os.O_WRONLY, 0o600))' \
+    "$work" 2>/dev/null && unnamed=KILL
+[ -n "$unnamed" ] || skip "SIGKILL during an export: the file system has no unnamed files"
 signals() {
     local wrap=("$@")
-    for signal in INT TERM HUP; do
+    for signal in $caught $unnamed; do
         for delay in 0.05 0.1 0.15 0.2 0.25 0.3 0.35 0.4; do
             fresh
             echo former >"$dir/map.ppm"
-            (cd "$dir" && exec env -u DISPLAY -u WAYLAND_DISPLAY "${wrap[@]}" "$fieldmap" \
-                --export map.ppm --size 4000x3000 2>/dev/null) &
+            (ulimit -c 0 && cd "$dir" && exec env -u DISPLAY -u WAYLAND_DISPLAY "${wrap[@]}" \
+                "$fieldmap" --export map.ppm --size 4000x3000 2>/dev/null) &
             pid=$!
             sleep "$delay"
             kill -s "$signal" "$pid" 2>/dev/null
