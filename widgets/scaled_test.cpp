@@ -37,6 +37,17 @@ std::optional<QPoint> MapPixelOf(QRgb colour)
     return pixel;
 }
 
+// What a failed press says: the pixel shown where it was made, and the pixel it pressed.
+QString PressedBeside(const QString &where, QPoint shown, QPoint pressed)
+{
+    return QStringLiteral("%1 shows %2,%3 and pressed %4,%5")
+        .arg(where)
+        .arg(shown.x())
+        .arg(shown.y())
+        .arg(pressed.x())
+        .arg(pressed.y());
+}
+
 } // namespace
 
 class ScaledTest : public QObject
@@ -139,13 +150,7 @@ void ScaledTest::PressesLandOnThePixelShown()
             qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton,
                 QEvent::MouseButtonRelease, Qt::NoModifier, 0);
             QVERIFY2(pressed, qPrintable(where + " pressed nothing"));
-            QVERIFY2(*pressed == *expected,
-                qPrintable(QStringLiteral("%1 shows %2,%3 and pressed %4,%5")
-                               .arg(where)
-                               .arg(expected->x())
-                               .arg(expected->y())
-                               .arg(pressed->x())
-                               .arg(pressed->y())));
+            QVERIFY2(*pressed == *expected, qPrintable(PressedBeside(where, *expected, *pressed)));
             ++pressedPixels;
         }
     }
@@ -199,13 +204,7 @@ void ScaledTest::EdgePressesLandOnThePixelShown()
         pressed.reset();
         PressDevicePixel(device);
         QVERIFY2(pressed, qPrintable(where + " pressed nothing"));
-        QVERIFY2(*pressed == *expected,
-            qPrintable(QStringLiteral("%1 shows %2,%3 and pressed %4,%5")
-                           .arg(where)
-                           .arg(expected->x())
-                           .arg(expected->y())
-                           .arg(pressed->x())
-                           .arg(pressed->y())));
+        QVERIFY2(*pressed == *expected, qPrintable(PressedBeside(where, *expected, *pressed)));
     }
 }
 
