@@ -46,11 +46,14 @@ echo "package: $(basename "$deb")"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] \
     || fail "architecture $(dpkg-deb -f "$deb" Architecture), not $architecture"
 
-# Any error or warning fails, and so does any informational tag. The one tag left out asks the
-# first upload to close its ITP bug, a number that only Debian's bug tracker can give.
-lintian --fail-on error,warning --tag-display-limit 0 -I \
-    --suppress-tags initial-upload-closes-no-bugs "$changes" 2>&1 \
-    | grep -v 'running with root privileges' | tee "$work/lintian.log"
+# Any error or warning fails, and so does any informational tag. The tags left out: the first
+# upload is to close its ITP bug, a number that only Debian's bug tracker can give, and
+# debian/upstream/metadata names no bug tracker or repository, as the project has no public ones
+# yet.
+left_out=initial-upload-closes-no-bugs
+left_out+=,upstream-metadata-missing-bug-tracking,upstream-metadata-missing-repository
+lintian --fail-on error,warning --tag-display-limit 0 -I --suppress-tags "$left_out" "$changes" \
+    2>&1 | grep -v 'running with root privileges' | tee "$work/lintian.log"
 [ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian"
 [ ! -s "$work/lintian.log" ] || fail "lintian has something to say"
 echo "lintian: nothing to say on $(basename "$changes") (source, .dsc and binaries)"
