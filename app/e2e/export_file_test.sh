@@ -95,14 +95,20 @@ if $root; then
     chmod 0711 "$work"
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
 fi
-(cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work" \
-    "${as_user[@]}" "$fieldmap" --export keep.png 2>"$work/err")
-status=$?
-err=$(cat "$work/err")
+if ! "${as_user[@]}" "$fieldmap" --version >/dev/null 2>&1; then
+    # As under a build tree in /root, whose wrapper script for the emulator the user cannot read.
+    skip "a folder without read permission: the user cannot run $fieldmap"
+else
+    (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$work" \
+        "${as_user[@]}" "$fieldmap" --export keep.png 2>"$work/err")
+    status=$?
+    err=$(cat "$work/err")
+    [ "$status" -eq 0 ] && [ -z "$err" ] \
+        && [[ "$(file -b "$dir/keep.png")" == "PNG image data, "* ]] \
+        && [ "$(ls -A "$dir")" = keep.png ] \
+        || fail "a folder without read permission: status $status, '$err', left $(ls -A "$dir")"
+fi
 chmod 0755 "$dir"
-[ "$status" -eq 0 ] && [ -z "$err" ] && [[ "$(file -b "$dir/keep.png")" == "PNG image data, "* ]] \
-    && [ "$(ls -A "$dir")" = keep.png ] \
-    || fail "a folder without read permission: status $status, '$err', left $(ls -A "$dir")"
 
 # A full disk: a small tmpfs, filled up.
 if $root && mkdir "$work/small" && mount -t tmpfs -o size=64k tmpfs "$work/small"; then
