@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include <cstdio>
-#include <ctime>
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -156,49 +155,45 @@ bool WriteContents(int fd, mode_t mode, const QByteArray &data, int &number)
     return true;
 }
 
-// Puts six random letters or digits where pattern ends in XXXXXX, into pendingName.
-void RandomName(const QByteArray &pattern)
+// Puts six random letters or digits where pattern ends in XXXXXX, into pendingName; false,
+// with errno set, without the system's randomness.
+bool RandomName(const QByteArray &pattern)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char random[6] = {};
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-        // Without the system's randomness: the time, the process and a count of the names made,
-        // which differ enough, as a taken name is tried again anyway.
-        static unsigned long long made = 0;
-        const unsigned long long seed = (static_cast<unsigned long long>(time(nullptr)) * 1000003u
-                                            + static_cast<unsigned long long>(getpid()))
-            ^ (++made * 0x9E3779B97F4A7C15ull);
-        for (size_t i = 0; i < sizeof random; ++i)
-            random[i] = static_cast<unsigned char>(seed >> (8 * i));
-    }
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+        return false;
     std::memcpy(pendingName, pattern.constData(), static_cast<size_t>(pattern.size()) + 1);
     char *name = pendingName + pattern.size() - 6;
     for (size_t i = 0; i < sizeof random; ++i)
         name[i] = letters[random[i] % (sizeof letters - 1)];
+    return true;
+}
+
+// Links the unnamed file fd as name: through /proc, which any user may, or else by the
+// descriptor itself, which needs CAP_DAC_READ_SEARCH. 0, or the error number.
+int LinkUnnamedFile(int fd, const char *procPath, const char *name)
+{
+    if (linkat(AT_FDCWD, procPath, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno == EEXIST)
+        return EEXIST;
+    return linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
 }
 
 // Links the unnamed file fd into the folder under a fresh name of pattern, set as the pending
-// file: through /proc, which any user may, or else by the descriptor itself, which needs
-// CAP_DAC_READ_SEARCH. 0, or the error number of the last way tried.
+// file. 0, or the error number of the last try.
 int NameUnnamedFile(int fd, const QByteArray &pattern)
 {
     char procPath[64];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         SignalsHeld held;
-        RandomName(pattern);
-        int number = 0;
-        if (linkat(AT_FDCWD, procPath, AT_FDCWD, pendingName, AT_SYMLINK_FOLLOW) != 0) {
-            number = errno;
-            if (number != EEXIST && linkat(fd, "", AT_FDCWD, pendingName, AT_EMPTY_PATH) != 0)
-                number = errno;
-            else if (number != EEXIST)
-                number = 0;
-        }
-        if (number == 0) {
+        if (!RandomName(pattern))
+            return errno;
+        const int number = LinkUnnamedFile(fd, procPath, pendingName);
+        if (number == 0)
             pending = 1;
-            return 0;
-        }
         if (number != EEXIST)
             return number;
     }

@@ -74,18 +74,14 @@ bool TPaintBox::eventFilter(QObject *watched, QEvent *event)
             setGeometry(parentWidget()->rect());
             break;
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
+        case QEvent::MouseButtonDblClick:
             // Qt can deliver a press on the box to the parent instead: on a scaled screen on
             // the last device column and row, whose position rounds to or lies past the box's
             // logical edge, and since Qt 6.8 anywhere in a window one pixel wide or high. A
             // press on the box's pixels counts as the box's own.
-            auto &mouse = static_cast<QMouseEvent &>(*event);
-            if (IsOverBox(PressedPixel(mouse)) || leftCapture) {
-                Press(mouse);
+            if (Press(static_cast<QMouseEvent &>(*event)))
                 return true;
-            }
             break;
-        }
         case QEvent::MouseButtonRelease:
             // The parent keeps the mouse after a press it got, so it gets the release too.
             if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
@@ -235,7 +231,7 @@ bool TPaintBox::IsOverBox(QPoint position) const
     return false;
 }
 
-void TPaintBox::Press(QMouseEvent &event)
+bool TPaintBox::Press(QMouseEvent &event)
 {
     TMouseButton button;
     switch (event.button()) {
@@ -249,7 +245,7 @@ void TPaintBox::Press(QMouseEvent &event)
         button = TMouseButton::Middle;
         break;
     default:
-        return;
+        return false;
     }
     // Qt keeps the mouse for this box after any press until every button is up. Presses that
     // land elsewhere count only while a left press made here is held, as after a left press
@@ -257,11 +253,12 @@ void TPaintBox::Press(QMouseEvent &event)
     const QPoint pixel = PressedPixel(event);
     leftCapture = leftCapture && event.buttons().testFlag(Qt::LeftButton);
     if (!IsOverBox(pixel) && !leftCapture)
-        return;
+        return false;
     if (button == TMouseButton::Left)
         leftCapture = true;
     if (OnMouseDown)
         OnMouseDown(this, button, ShiftStateOf(event), pixel.x(), pixel.y());
+    return true;
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent *event)

@@ -80,7 +80,9 @@ protected:
 private:
     friend class TCanvas;
 
-    void Press(QMouseEvent &event);
+    // Gives a press of the left, right or middle button to OnMouseDown where it counts as the
+    // box's (on its pixels, or while a left press made on it is held); whether it did.
+    bool Press(QMouseEvent &event);
     // The pixel of the box that a press landed on: the one shown on the device pixel pressed.
     QPoint PressedPixel(const QMouseEvent &event) const;
     bool IsOverBox(QPoint position) const;

@@ -37,6 +37,14 @@ std::optional<QPoint> MapPixelOf(QRgb colour)
     return pixel;
 }
 
+// Sets pixel (x, y) of the canvas to the colour.
+void SetColour(TCanvas &canvas, int x, int y, QRgb colour)
+{
+    canvas.SetPixel(x, y,
+        { static_cast<uint8_t>(qRed(colour)), static_cast<uint8_t>(qGreen(colour)),
+            static_cast<uint8_t>(qBlue(colour)) });
+}
+
 // What a failed press says: the pixel shown where it was made, and the pixel it pressed.
 QString PressedBeside(const QString &where, QPoint shown, QPoint pressed)
 {
@@ -117,17 +125,13 @@ void ScaledTest::PressesLandOnThePixelShown()
     TCanvas &canvas = box->Canvas();
     for (int y = Block.top(); y <= Block.bottom(); ++y) {
         for (int x = Block.left(); x <= Block.right(); ++x) {
-            const QColor colour = QColor::fromRgb(BlockColour(x, y));
-            canvas.SetPixel(x, y,
-                { static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
-                    static_cast<uint8_t>(colour.blue()) });
+            SetColour(canvas, x, y, BlockColour(x, y));
         }
     }
     QTRY_COMPARE(Shown().pixel(QPointF(Block.center() * form->devicePixelRatio()).toPoint()),
         BlockColour(Block.center().x(), Block.center().y()));
     const QImage shown = Shown();
     const qreal scale = form->devicePixelRatio();
-    QWindow *window = form->windowHandle();
     // The block's inner map pixels, whose device pixels all show a colour of the block.
     const QRect inner = Block.adjusted(1, 1, -1, -1);
     int pressedPixels = 0;
@@ -140,15 +144,8 @@ void ScaledTest::PressesLandOnThePixelShown()
                         expected = QPoint(x, y);
             const QString where = QStringLiteral("device pixel %1,%2").arg(dx).arg(dy);
             QVERIFY2(expected, qPrintable(where + " shows no pixel of the block"));
-            // The pointer's position, in the window's logical coordinates, as the platform
-            // gives it: the device pixel's corner divided by the scale.
-            const QPointF local = QPointF(dx, dy) / scale;
-            const QPointF global = local + QPointF(window->position());
             pressed.reset();
-            qt_handleMouseEvent(window, local, global, Qt::LeftButton, Qt::LeftButton,
-                QEvent::MouseButtonPress, Qt::NoModifier, 0);
-            qt_handleMouseEvent(window, local, global, Qt::NoButton, Qt::LeftButton,
-                QEvent::MouseButtonRelease, Qt::NoModifier, 0);
+            PressDevicePixel(QPoint(dx, dy));
             QVERIFY2(pressed, qPrintable(where + " pressed nothing"));
             QVERIFY2(*pressed == *expected, qPrintable(PressedBeside(where, *expected, *pressed)));
             ++pressedPixels;
@@ -181,10 +178,7 @@ void ScaledTest::EdgePressesLandOnThePixelShown()
     QCOMPARE(QSize(canvas.Width(), canvas.Height()), size);
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
-            const QRgb colour = MapColour(x, y);
-            canvas.SetPixel(x, y,
-                { static_cast<uint8_t>(qRed(colour)), static_cast<uint8_t>(qGreen(colour)),
-                    static_cast<uint8_t>(qBlue(colour)) });
+            SetColour(canvas, x, y, MapColour(x, y));
         }
     }
     // What the painter shows on each device pixel of the area. The offscreen platform's screen
