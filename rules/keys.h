@@ -2,10 +2,12 @@
 
 #include <cstdint>
 
-// Windows virtual-key codes, which name physical keys rather than the characters they type: the
+// Windows virtual-key codes, which name physical keys rather than the characters they type:
+// those of the keys that the window's rules and its buttons read, and of the modifiers. The
 // digit keys of the number row give 48 to 57 whatever the modifiers and the keyboard layout,
-// keypad digits with Num Lock on 96 to 105, letters their upper-case code. Keys with no code
-// give 0. Each front end turns its own key events into these codes.
+// keypad digits with Num Lock on 96 to 105; with Num Lock off, keypad 4, 8, 6 and 2 give the
+// arrows. Each front end turns its own key events into these codes, and every other key into 0,
+// which chooses nothing and still reaches the window's key-down handler.
 namespace VirtualKey {
 inline constexpr uint16_t Tab = 9;
 inline constexpr uint16_t Enter = 13;
@@ -19,9 +21,7 @@ inline constexpr uint16_t Up = 38;
 inline constexpr uint16_t Right = 39;
 inline constexpr uint16_t Down = 40;
 inline constexpr uint16_t Digit0 = 48;
-inline constexpr uint16_t LetterA = 65;
 inline constexpr uint16_t Numpad0 = 96;
-inline constexpr uint16_t F1 = 112;
 } // namespace VirtualKey
 
 // What a key-down does before the window's own handler sees it, as in a dialog.

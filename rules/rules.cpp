@@ -3,6 +3,8 @@
 #include "field/field.h"
 #include "render/render.h"
 
+#include <utility>
+
 int32_t SelectedSource = 0;
 
 void ResetSelectedSource()
@@ -10,30 +12,65 @@ void ResetSelectedSource()
     SelectedSource = 0;
 }
 
-bool ChooseSlot(uint16_t key)
+DialogKey WindowRules::KeyDown(uint16_t key, bool backward, bool ctrl, bool alt)
+{
+    const DialogKey dialogKey = DialogKeyOf(key, backward, ctrl, alt);
+    if (dialogKey == DialogKey::None)
+        FormKeyDown(key);
+    return dialogKey;
+}
+
+void WindowRules::FormKeyDown(uint16_t key)
 {
     // Taken as unsigned 16-bit, key - 49 is below 10 for codes 49 to 58 only.
-    if (static_cast<uint16_t>(key - 49) >= 10)
-        return false;
-    SelectedSource = key - 48;
-    return true;
+    if (static_cast<uint16_t>(key - 49) < 10) {
+        SelectedSource = key - 48;
+        spoken.slotChosen = true;
+        spokenChanged = true;
+    }
+    caption = std::to_string(SelectedSource);
 }
 
-std::string SlotCaption()
+int32_t WindowRules::PBMouseDown(int32_t x, int32_t y)
 {
-    return std::to_string(SelectedSource);
-}
-
-bool MoveChosenSource(int32_t x, int32_t y)
-{
-    if (SelectedSource < 1 || SelectedSource > SourceSlots)
-        return false;
+    spokenChanged = true;
+    if (SelectedSource < 1 || SelectedSource > SourceSlots) {
+        // Nothing moves and nothing is drawn; only a screen reader is told why.
+        spoken.nothingMoved = true;
+        return 0;
+    }
     SourceX[SelectedSource] = x;
     SourceY[SelectedSource] = y;
+    spoken.movedSlot = SelectedSource;
+    return RenderMode == ThresholdMap ? ThresholdMap : GreyMap;
+}
+
+void WindowRules::DrawMap(int32_t mode, DrawingSurface &area)
+{
+    RenderFieldMap(mode, area);
+    cleared = false;
+    spoken.drawn = true;
+    spokenChanged = true;
+}
+
+bool WindowRules::Resize(int32_t newWidth, int32_t newHeight)
+{
+    if (newWidth == width && newHeight == height)
+        return false;
+    width = newWidth;
+    height = newHeight;
+    cleared = true;
+    spokenChanged = true;
     return true;
 }
 
-int32_t MapToRedraw()
+std::string WindowRules::Description() const
 {
-    return RenderMode == ThresholdMap ? ThresholdMap : GreyMap;
+    return MapDescription(RenderMode, cleared, width, height, SourceX, SourceY, SelectedSource);
+}
+
+std::string WindowRules::TakeAnnouncement()
+{
+    spokenChanged = false;
+    return Announcement(std::exchange(spoken, {}), SourceX, SourceY, SelectedSource, RenderMode);
 }

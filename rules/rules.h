@@ -1,8 +1,15 @@
 #pragma once
 
-// The window's rules, with no toolkit: what a key-down and a press on the drawing area do to the
-// chosen slot, the source table (field/field.h) and the map drawn last (render/render.h). The Qt
-// window (app/form1.cpp) drives them, and so can any other front end.
+// The window's rules, with no toolkit: what a key-down, a press on the drawing area, a click of
+// a map button and a new size do to the chosen slot, the source table (field/field.h), the map
+// drawn last (render/render.h), the caption and what screen readers are told. Every front end
+// (the Qt window, app/form1.cpp; the page, web/page.cpp; the Windows program, win32/) forwards
+// its events to one WindowRules and shows what it returns.
+
+#include "render/surface.h"
+#include "rules/keys.h"
+#include "rules/layout.h"
+#include "rules/spoken.h"
 
 #include <cstdint>
 #include <string>
@@ -14,17 +21,53 @@ extern int32_t SelectedSource;
 // Puts SelectedSource back to its start value, 0.
 void ResetSelectedSource();
 
-// For a key-down with this Windows virtual-key code: codes 49 to 58 (the number-row digits 1 to
-// 9, and 58, which no key gives) choose slot code - 48; any other key leaves the choice as it
-// is. Returns whether the key chose a slot.
-bool ChooseSlot(uint16_t key);
+class WindowRules
+{
+public:
+    // A key-down that reaches the window, as in a dialog: a dialog key (DialogKeyOf) is the
+    // front end's to act on, on the focus or the focused button, and is returned; any other
+    // goes to FormKeyDown and gives DialogKey::None.
+    DialogKey KeyDown(uint16_t key, bool backward, bool ctrl, bool alt);
 
-// The caption that every key-down reaching the window writes: SelectedSource in decimal.
-std::string SlotCaption();
+    // The window's key-down handler, for every key-down the dialog navigation leaves over:
+    // codes 49 to 58 (the number-row digits 1 to 9, and 58, which no key gives) choose slot
+    // code - 48, any other key keeps the choice; then the caption becomes SelectedSource in
+    // decimal.
+    void FormKeyDown(uint16_t key);
 
-// For a press at (x, y) on the drawing area: with a slot 1 to SourceSlots chosen, that slot
-// takes the position as it comes, unclamped. Returns whether a source moved.
-bool MoveChosenSource(int32_t x, int32_t y);
+    // The window's caption: FormCaption until the first key-down reaches FormKeyDown.
+    const std::string &Caption() const { return caption; }
 
-// The map a move draws again: the map drawn last, or the grey map if none has been drawn.
-int32_t MapToRedraw();
+    // A press of a mouse button at (x, y) in the drawing area's coordinates: with a slot 1 to
+    // SourceSlots chosen, that slot takes the position as it comes, unclamped. Returns the map
+    // the front end then draws again by clicking its button at once: the map drawn last, or the
+    // grey map if none has been drawn; 0 where nothing moved, and nothing is to be drawn.
+    int32_t PBMouseDown(int32_t x, int32_t y);
+
+    // The click of a map button: draws the map of this style over the drawing area.
+    // Requires: mode is GreyMap or ThresholdMap.
+    void DrawMap(int32_t mode, DrawingSurface &area);
+
+    // The drawing area is now width x height pixels (0 x 0 before the first call). Returns
+    // whether that is a new size, which clears the area's picture until the next map.
+    bool Resize(int32_t width, int32_t height);
+
+    // Whether what screen readers are told has changed since the last TakeAnnouncement.
+    bool SpokenChanged() const { return spokenChanged; }
+
+    // The sentence that describes the drawing area (MapDescription).
+    std::string Description() const;
+
+    // What changed since the last call, in one announcement (Announcement); empty if nothing
+    // was said.
+    std::string TakeAnnouncement();
+
+private:
+    std::string caption = FormCaption;
+    int32_t width = 0;
+    int32_t height = 0;
+    // Whether a resize has cleared the drawing area since the last map was drawn.
+    bool cleared = false;
+    SpokenChanges spoken;
+    bool spokenChanged = false;
+};

@@ -7,9 +7,7 @@
 
 #include "raster/level_picture.h"
 #include "raster/palette.h"
-#include "rules/keys.h"
-#include "rules/layout.h"
-#include "rules/spoken.h"
+#include "rules/rules.h"
 
 #include <cstdint>
 #include <string>
@@ -35,9 +33,8 @@ public:
     // until the next map, as the window's does.
     void Resize(int32_t width, int32_t height);
 
-    // A key-down, by its KeyboardEvent.code and modifiers. A dialog key is the page's to act on
-    // (the focus, a press of the focused button); any other chooses a slot or not and rewrites
-    // the caption.
+    // A key-down, by its KeyboardEvent.code and modifiers (WindowRules::KeyDown): a dialog key
+    // is returned for the page to act on (the focus, a click of the focused button).
     DialogKey KeyDown(std::string_view code, bool shift, bool ctrl, bool alt);
 
     // A press of any mouse button at (x, y) in drawing-area pixels, inside the area or, while a
@@ -56,19 +53,17 @@ public:
     // Painted again only after a change. Valid until the next call of any other member.
     const uint32_t *Pixels();
 
-    const std::string &Caption() const { return caption; }
+    const std::string &Caption() const { return rules.Caption(); }
 
     // The sentence that describes the drawing area (MapDescription).
-    std::string Description();
+    std::string Description() const { return rules.Description(); }
 
     // What changed since the last call, in one announcement; empty if nothing did.
-    std::string TakeAnnouncement();
+    std::string TakeAnnouncement() { return rules.TakeAnnouncement(); }
 
 private:
+    WindowRules rules;
     LevelPicture picture;
     std::vector<uint32_t> pixels;
     bool painted = false;
-    bool cleared = false;
-    std::string caption = FormCaption;
-    SpokenChanges spoken;
 };

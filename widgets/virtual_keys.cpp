@@ -5,17 +5,13 @@
 
 namespace {
 
-// Codes of the keys that are named alike on every layout.
+// Codes of the keys other than digits that the window reads, named alike on every layout.
 uint16_t NamedKeyCode(int key)
 {
     switch (key) {
-    case Qt::Key_Backspace:
-        return 8;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         return VirtualKey::Tab;
-    case Qt::Key_Clear:
-        return 12;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return VirtualKey::Enter;
@@ -26,22 +22,10 @@ uint16_t NamedKeyCode(int key)
     case Qt::Key_Alt:
     case Qt::Key_AltGr:
         return VirtualKey::Alt;
-    case Qt::Key_Pause:
-        return 19;
-    case Qt::Key_CapsLock:
-        return 20;
     case Qt::Key_Escape:
         return VirtualKey::Escape;
     case Qt::Key_Space:
         return VirtualKey::Space;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
     case Qt::Key_Left:
         return VirtualKey::Left;
     case Qt::Key_Up:
@@ -50,58 +34,17 @@ uint16_t NamedKeyCode(int key)
         return VirtualKey::Right;
     case Qt::Key_Down:
         return VirtualKey::Down;
-    case Qt::Key_Select:
-        return 41;
-    case Qt::Key_Print:
-        return 44;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    case Qt::Key_Help:
-        return 47;
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-        return 91;
-    case Qt::Key_Super_R:
-        return 92;
-    case Qt::Key_Menu:
-        return 93;
-    case Qt::Key_Sleep:
-        return 95;
-    case Qt::Key_NumLock:
-        return 144;
-    case Qt::Key_ScrollLock:
-        return 145;
     default:
-        break;
+        return 0;
     }
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return static_cast<uint16_t>(112 + (key - Qt::Key_F1));
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return static_cast<uint16_t>('A' + (key - Qt::Key_A));
-    return 0;
 }
 
+// A key of the keypad: a digit with Num Lock on; with it off, the arrows of 4, 8, 6 and 2; Enter.
 uint16_t KeypadCode(int key)
 {
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         return static_cast<uint16_t>(VirtualKey::Numpad0 + (key - Qt::Key_0));
-    switch (key) {
-    case Qt::Key_Asterisk:
-        return 106;
-    case Qt::Key_Plus:
-        return 107;
-    case Qt::Key_Minus:
-        return 109;
-    case Qt::Key_Period:
-    case Qt::Key_Comma:
-        return 110;
-    case Qt::Key_Slash:
-        return 111;
-    default:
-        return NamedKeyCode(key); // navigation keys with Num Lock off, Enter
-    }
+    return NamedKeyCode(key);
 }
 
 // The digit of the number-row key that gives this key with Shift on a US keyboard, or -1.
@@ -130,48 +73,6 @@ int UsShiftedDigit(int key)
         return 0;
     default:
         return -1;
-    }
-}
-
-// The punctuation keys of a US keyboard, unshifted and shifted.
-uint16_t PunctuationCode(int key)
-{
-    switch (key) {
-    case Qt::Key_Semicolon:
-    case Qt::Key_Colon:
-        return 186;
-    case Qt::Key_Equal:
-    case Qt::Key_Plus:
-        return 187;
-    case Qt::Key_Comma:
-    case Qt::Key_Less:
-        return 188;
-    case Qt::Key_Minus:
-    case Qt::Key_Underscore:
-        return 189;
-    case Qt::Key_Period:
-    case Qt::Key_Greater:
-        return 190;
-    case Qt::Key_Slash:
-    case Qt::Key_Question:
-        return 191;
-    case Qt::Key_QuoteLeft:
-    case Qt::Key_AsciiTilde:
-        return 192;
-    case Qt::Key_BracketLeft:
-    case Qt::Key_BraceLeft:
-        return 219;
-    case Qt::Key_Backslash:
-    case Qt::Key_Bar:
-        return 220;
-    case Qt::Key_BracketRight:
-    case Qt::Key_BraceRight:
-        return 221;
-    case Qt::Key_Apostrophe:
-    case Qt::Key_QuoteDbl:
-        return 222;
-    default:
-        return 0;
     }
 }
 
@@ -205,9 +106,7 @@ uint16_t VirtualKeyCode(int key, Qt::KeyboardModifiers modifiers, quint32 native
         if (const int digit = UsShiftedDigit(key); digit >= 0)
             return static_cast<uint16_t>(VirtualKey::Digit0 + digit);
     }
-    if (const uint16_t code = NamedKeyCode(key))
-        return code;
-    return PunctuationCode(key);
+    return NamedKeyCode(key);
 }
 
 uint16_t VirtualKeyCode(const QKeyEvent &event)
