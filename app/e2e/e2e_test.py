@@ -12,12 +12,17 @@ one table of expected pixels and captions for both platforms:
   runs the compositor and the program as the unprivileged user fieldmap-test, which it creates
   when missing.
 
+- windows: the Windows program (win32/) under Wine, on an X server of its own as for x11, in a
+  Wine prefix of its own; besides the scenario, its pixels after moves at two sizes equal the
+  native program's exports outside the buttons.
+
 - chromium, firefox: the page (web/) in Debian's Chromium or Firefox ESR, headless, driven by
   browser.mjs (puppeteer-core: the DevTools protocol, WebDriver BiDi); pixels are read from
   screenshots of the page, not from its canvas. With a native FIELDMAP, the canvas's pixels at
   two sizes are also compared with its exports of the same maps.
 
 Usage: e2e_test.py x11 FIELDMAP WM_CLOSE X11_PIXEL
+       e2e_test.py windows FIELDMAP.EXE WM_CLOSE X11_PIXEL WINEPREFIX NATIVE_FIELDMAP
        e2e_test.py wayland FIELDMAP [EMULATOR...]   (a cross-built program runs under EMULATOR)
        e2e_test.py chromium|firefox PAGE [FIELDMAP]
 """
@@ -97,14 +102,14 @@ class X11:
     # What the screen shows where the window has not painted yet: the server's black root.
     Unpainted = "000000"
 
-    def __init__(self, fieldmap, wm_close, x11_pixel):
+    def __init__(self, command, wm_close, x11_pixel, env=None):
         if not os.environ.get("FIELDMAP_PRIVATE_X"):
             raise RuntimeError("run under scripts/private-x-server.sh, not on a real display")
         self.wm_close = wm_close
         self.x11_pixel = x11_pixel
         self.log = tempfile.TemporaryFile(mode="w+")
-        self.process = subprocess.Popen([fieldmap], stdin=subprocess.DEVNULL, stdout=self.log,
-                                        stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=self.log,
+                                        stderr=subprocess.STDOUT, env=env)
         watched["fieldmap"] = self.process
         self.window = retry(self.find_window)
         if not self.window:
@@ -190,6 +195,40 @@ class X11:
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait()
+
+
+class Windows(X11):
+    """The Windows program under Wine, its window an X window of the private X server."""
+
+    def __init__(self, exe, wm_close, x11_pixel, prefix):
+        self.prefix = prefix
+        env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all")
+        # A server left by another run of the prefix may know another display: a new one is
+        # started for this one. The prefix is made beforehand (scripts/wine.sh).
+        tool("wineserver", "-k", env=env)
+        tool("wineserver", "-w", env=env)
+        super().__init__(["wine", exe], wm_close, x11_pixel, env=env)
+
+    def hide_and_show(self):
+        """Windows has no unmapping: covered by another window and uncovered again."""
+        tool("xdotool", "windowminimize", "--sync", self.window)
+        self.xdotool("windowmap", "--sync", self.window)
+        self.xdotool("windowfocus", "--sync", self.window)
+
+    def move_to_origin(self):
+        """Puts the window in the screen's top-left corner, so that all of a large size shows."""
+        self.xdotool("windowmove", "--sync", self.window, 0, 0)
+        retry(lambda: self.locate() and (self.x, self.y) == (0, 0))
+
+    def canvas(self):
+        """The window's pixels as bytes R, G, B, 255, read back from the X server."""
+        rgb = tool("import", "-window", self.window, "-depth", "8", "rgb:-",
+                   capture_output=True, check=True).stdout
+        out = bytearray(len(rgb) // 3 * 4)
+        for c in range(3):
+            out[c::4] = rgb[c::3]
+        out[3::4] = b"\xff" * (len(rgb) // 3)
+        return bytes(out)
 
 
 class Wayland:
@@ -642,6 +681,9 @@ def run(program, checks):
         checks.check(retry(program.has_icon), "the window has an icon")
     checks.check(retry(first_paint_done), "blank at start")
     background = program.pixel(300, 200)
+    # Two corners of the buttons as the style draws them (rounded or square), before any map.
+    corners = {at: retry(lambda: program.pixel(*at) not in (program.Unpainted, "none"))
+               and program.pixel(*at) for at in ((48, 16), (218, 40))}
 
     # Button1 with the pointer: the grey map, exact, with white markers on the three sources.
     # Under load, sway can send a client no pointer event at all for a press made as soon as
@@ -656,9 +698,9 @@ def run(program, checks):
     for x, y in ((100, 100), (270, 200), (100, 300)):
         expect_pixel(x, y, "FFFFFF", "grey marker")
     expect_pixel(300, 200, "000000", "no marker for slot 4")
-    # The buttons stay above the map, which does not show through their rounded corners.
-    expect_pixel(48, 16, background, "first button's corner")
-    expect_pixel(218, 40, background, "second button's corner")
+    # The buttons stay above the map, which does not show through their corners.
+    for (x, y), colour in corners.items():
+        expect_pixel(x, y, colour, "a button's corner as before the map")
     expect_caption("Form1")
 
     # The pointer click gave Button1 the focus; Tab moves it to Button2, Enter clicks it.
@@ -805,11 +847,20 @@ def read_ppm(path):
     return int(header[1]), int(header[2]), data[header.end():]
 
 
-def compare_with_export(program, fieldmap, checks):
-    """Maps drawn in the page through its buttons, keys and presses, at two sizes: the canvas's
-    pixels equal those of the native program's export of the same map, size and sources."""
+def compare_with_export(program, fieldmap, checks, covered=()):
+    """Maps drawn through the buttons, keys and presses, at two sizes: the drawing area's pixels
+    (the page's canvas, or a window's pixels outside the boxes covered, its buttons) equal those
+    of the native program's export of the same map, size and sources."""
     scratch = tempfile.mkdtemp(prefix="fieldmap-page-")
     sources = {}
+
+    def uncovered(rgb, width):
+        """The RGB bytes with the covered boxes' pixels set to 0."""
+        rgb = bytearray(rgb)
+        for left, top, w, h in covered:
+            for y in range(top, top + h):
+                rgb[3 * (y * width + left):3 * (y * width + left + w)] = bytes(3 * w)
+        return rgb
 
     def expect_export(what, mode):
         file = os.path.join(scratch, "map.ppm")
@@ -818,8 +869,11 @@ def compare_with_export(program, fieldmap, checks):
              f"{program.width}x{program.height}", *placed, check=True)
         width, height, rgb = read_ppm(file)
         canvas = program.canvas()
+        shown = bytearray(len(canvas) // 4 * 3)
+        for c in range(3):
+            shown[c::3] = canvas[c::4]
         same = len(canvas) == 4 * width * height and len(rgb) == 3 * width * height \
-            and all(canvas[c::4] == rgb[c::3] for c in range(3)) \
+            and uncovered(shown, width) == uncovered(rgb, width) \
             and canvas[3::4] == b"\xff" * (width * height)
         checks.check(same, f"{what}: the canvas's {program.width} x {program.height} pixels "
                      f"equal the native export's ({width} x {height})")
@@ -833,6 +887,8 @@ def compare_with_export(program, fieldmap, checks):
         program.press(180, 28)
         move(2, 300, 50)
         expect_export("threshold map, source 2 moved", "threshold")
+        if hasattr(program, "move_to_origin"):
+            program.move_to_origin()
         program.resize(1920, 1080)
         move(3, 1700, 900)
         expect_export("threshold map at 1920 x 1080, source 3 moved", "threshold")
@@ -846,8 +902,9 @@ def compare_with_export(program, fieldmap, checks):
 def main():
     arguments = sys.argv[1:]
     browsers = ("chromium", "firefox")
-    if len(arguments) < 2 or arguments[0] not in ("x11", "wayland") + browsers \
+    if len(arguments) < 2 or arguments[0] not in ("x11", "windows", "wayland") + browsers \
             or (arguments[0] == "x11" and len(arguments) != 4) \
+            or (arguments[0] == "windows" and len(arguments) != 6) \
             or (arguments[0] in browsers and len(arguments) > 3):
         print(__doc__)
         return 2
@@ -855,7 +912,9 @@ def main():
     program = None
     try:
         if arguments[0] == "x11":
-            program = X11(*arguments[1:])
+            program = X11([arguments[1]], *arguments[2:])
+        elif arguments[0] == "windows":
+            program = Windows(os.path.abspath(arguments[1]), *arguments[2:5])
         elif arguments[0] == "wayland":
             program = Wayland(os.path.abspath(arguments[1]), arguments[2:])
         else:
@@ -867,6 +926,11 @@ def main():
             program = Browser(arguments[0], page)
             page_extras(program, checks)
             without_simd(arguments[0], page, checks)
+        if arguments[0] == "windows":
+            program.stop()
+            program = Windows(os.path.abspath(arguments[1]), *arguments[2:5])
+            compare_with_export(program, os.path.abspath(arguments[5]), checks,
+                                covered=[(48, 16, 75, 25), (144, 16, 75, 25)])
         if arguments[0] in browsers and len(arguments) == 3:
             if not os.access(arguments[2], os.X_OK):
                 raise RuntimeError(f"no native program at {arguments[2]}: build the default "
