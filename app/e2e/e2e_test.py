@@ -200,11 +200,14 @@ class X11:
 class Windows(X11):
     """The Windows program under Wine, its window an X window of the private X server."""
 
-    def __init__(self, exe, wm_close, x11_pixel, prefix):
+    def __init__(self, exe, wm_close, x11_pixel, prefix, dpi=96):
         self.prefix = prefix
-        env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all")
-        # A server left by another run of the prefix may know another display: a new one is
-        # started for this one. The prefix is made beforehand (scripts/wine.sh).
+        env = dict(os.environ, WINEPREFIX=os.path.abspath(prefix), WINEDEBUG="-all")
+        # The display's scale, as Windows users set it. A server left by another run of the
+        # prefix may know another display: a new one is started for this one. The prefix is made
+        # beforehand (scripts/wine.sh).
+        tool("wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
+             "REG_DWORD", "/d", dpi, "/f", env=env, capture_output=True, check=True)
         tool("wineserver", "-k", env=env)
         tool("wineserver", "-w", env=env)
         super().__init__(["wine", exe], wm_close, x11_pixel, env=env)
@@ -837,6 +840,77 @@ def without_simd(name, page, checks):
         program.stop()
 
 
+def windows_extras(start, fieldmap, checks):
+    """What the Windows program meets on its own platform: the dialog keys as Windows delivers
+    them (Alt's keys as system keys, Space to the focused button), and a display at 200%, where
+    each map pixel is 2 x 2 device pixels, a press lands on the map pixel shown under it, and
+    what the window shows equals the export of the same map, doubled."""
+    program = start(96)
+    try:
+        program.key("Left")
+        program.key("space")
+        retry(lambda: program.pixel(196, 100) == "FF0000")
+        checks.check(program.pixel(196, 100) == "FF0000" and program.caption() == "0",
+                     "Left moved the focus to Button2, whose Space wrote the caption and drew")
+        program.key("Tab", shift=True)
+        program.key("Return")
+        program.key("alt+3")
+        retry(lambda: program.caption() == "3")
+        checks.check(program.pixel(196, 100) != "FF0000" and program.caption() == "3",
+                     "Shift+Tab and Enter drew the grey map; Alt+3 chose slot 3")
+        program.key("ctrl+Tab")
+        program.key("Return")
+        program.key("1")
+        retry(lambda: program.caption() == "1")
+        checks.check(program.pixel(196, 100) != "FF0000",
+                     "Ctrl+Tab left the focus on Button1, which Enter clicked")
+    finally:
+        program.stop()
+
+    program = start(192)
+    scratch = tempfile.mkdtemp(prefix="fieldmap-windows-")
+    try:
+        checks.check((program.width, program.height) == (964, 756),
+                     f"at 200% the client area is 964 x 756 ({program.width} x {program.height})")
+
+        def expect_doubled_export(what, *sources):
+            file = os.path.join(scratch, "map.ppm")
+            placed = [a for k, x, y in sources for a in ("--source", f"{k}={x},{y}")]
+            tool(fieldmap, "--export", file, *placed, check=True)
+            width, height, rgb = read_ppm(file)
+            doubled = bytearray()
+            for y in range(height):
+                row = b"".join(2 * rgb[3 * i:3 * i + 3] for i in range(y * width,
+                                                                        (y + 1) * width))
+                doubled += row + row
+            canvas = program.canvas()
+            shown = bytearray(len(canvas) // 4 * 3)
+            for c in range(3):
+                shown[c::3] = canvas[c::4]
+            for image in (shown, doubled):
+                for left, top, w, h in ((96, 32, 150, 50), (288, 32, 150, 50)):
+                    for y in range(top, top + h):
+                        image[3 * (y * 964 + left):3 * (y * 964 + left + w)] = bytes(3 * w)
+            checks.check(shown == doubled, f"at 200%, {what}: each pixel of the export shows "
+                         "as 2 x 2 device pixels")
+
+        program.press(170, 56)
+        retry(lambda: program.pixel(963, 755) == "E7E7E7")
+        expect_doubled_export("the grey map")
+        program.key("2")
+        program.press(601, 101)
+        retry(lambda: program.pixel(600, 100) == "FFFFFF")
+        expect_doubled_export("a press on device pixel (601, 101) moved source 2 to (300, 50)",
+                              (2, 300, 50))
+        program.press(963, 755)
+        retry(lambda: program.pixel(963, 755) == "FFFFFF")
+        expect_doubled_export("a press on the last device pixel moved source 2 to the last map "
+                              "pixel", (2, 481, 377))
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+        program.stop()
+
+
 def read_ppm(path):
     """The width, height and RGB bytes of a binary PPM file."""
     with open(path, "rb") as f:
@@ -931,6 +1005,10 @@ def main():
             program = Windows(os.path.abspath(arguments[1]), *arguments[2:5])
             compare_with_export(program, os.path.abspath(arguments[5]), checks,
                                 covered=[(48, 16, 75, 25), (144, 16, 75, 25)])
+            program.stop()
+            program = None
+            windows_extras(lambda dpi: Windows(os.path.abspath(arguments[1]), *arguments[2:5],
+                                               dpi=dpi), os.path.abspath(arguments[5]), checks)
         if arguments[0] in browsers and len(arguments) == 3:
             if not os.access(arguments[2], os.X_OK):
                 raise RuntimeError(f"no native program at {arguments[2]}: build the default "
