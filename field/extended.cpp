@@ -154,20 +154,79 @@ double SoftwareExtended::Sum(double a, double b)
 }
 
 #if FIELDMAP_HAS_X87_EXTENDED
+namespace {
+
+// The x87 unit rounds long double to the significand that its precision control asks for, bits
+// 8 and 9 of its control word: the steps need 0b11, 64 bits. Linux starts every thread so, as
+// mingw-w64's start-up code does Windows' first thread, but a thread that Windows' CreateThread
+// starts rounds to 53 bits (0b10), like double. So each step sets 64 bits for its own arithmetic
+// where they are not set, and gives the caller's control word back after it; where nothing is to
+// change, that is a read of the word and a branch.
+class FullPrecision
+{
+public:
+    FullPrecision()
+    {
+        asm volatile("fnstcw %0" : "=m"(caller));
+        if (!Full(caller)) [[unlikely]] {
+            const uint16_t full = caller | PrecisionControl;
+            asm volatile("fldcw %0" : : "m"(full));
+        }
+    }
+    ~FullPrecision()
+    {
+        if (!Full(caller)) [[unlikely]] {
+            asm volatile("fldcw %0" : : "m"(caller));
+        }
+    }
+    FullPrecision(const FullPrecision &) = delete;
+    FullPrecision &operator=(const FullPrecision &) = delete;
+
+    // The compiler may move arithmetic across the control word's changes: a step's operands
+    // pass through here after the constructor, and its result before the destructor, which
+    // keeps the arithmetic between them (GCC and Clang keep volatile asm statements in order).
+    static double Pinned(double value)
+    {
+        asm volatile("" : "+x"(value));
+        return value;
+    }
+    static u128 Pinned(u128 value)
+    {
+        asm volatile("" : "+r"(value));
+        return value;
+    }
+
+private:
+    static constexpr uint16_t PrecisionControl = 0x300;
+    static bool Full(uint16_t controlWord)
+    {
+        return (controlWord & PrecisionControl) == PrecisionControl;
+    }
+
+    uint16_t caller = 0;
+};
+
+} // namespace
+
 double HardwareExtended::Root(u128 s)
 {
-    return static_cast<double>(std::sqrt(static_cast<long double>(s)));
+    const FullPrecision precision;
+    const long double x = static_cast<long double>(FullPrecision::Pinned(s));
+    return FullPrecision::Pinned(static_cast<double>(std::sqrt(x)));
 }
 
 double HardwareExtended::MillionOverSquare(double d)
 {
+    const FullPrecision precision;
     // d·d stays in extended precision: it is the square of the rounded root.
-    const long double square = static_cast<long double>(d) * d;
-    return static_cast<double>(1000000.0L / square);
+    const long double square = static_cast<long double>(FullPrecision::Pinned(d)) * d;
+    return FullPrecision::Pinned(static_cast<double>(1000000.0L / square));
 }
 
 double HardwareExtended::Sum(double a, double b)
 {
-    return static_cast<double>(static_cast<long double>(a) + b);
+    const FullPrecision precision;
+    const long double sum = static_cast<long double>(FullPrecision::Pinned(a)) + b;
+    return FullPrecision::Pinned(static_cast<double>(sum));
 }
 #endif

@@ -21,7 +21,8 @@ struct SoftwareExtended
     static double Sum(double a, double b);
 };
 
-// The 80-bit long double of x86 processors, where the compiler has it.
+// The 80-bit long double of x86 processors, where the compiler has it. Each step rounds to 64
+// bits whatever precision the calling thread has set its x87 unit to.
 #if defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64
 #define FIELDMAP_HAS_X87_EXTENDED 1
 

@@ -9,13 +9,49 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <ios>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 using u128 = unsigned __int128;
+
+#if defined(__x86_64__) || defined(__i386__)
+// The x87 unit's control word, and its precision control (bits 8 and 9): 0b11 rounds to 64-bit
+// significands, 0b10 to 53-bit ones, at which Windows starts every thread but the first.
+constexpr uint16_t PrecisionControl = 0x300;
+constexpr uint16_t Precision53 = 0x200;
+
+uint16_t X87ControlWord()
+{
+    uint16_t word = 0;
+    asm volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+
+void SetX87ControlWord(uint16_t word)
+{
+    asm volatile("fldcw %0" : : "m"(word));
+}
+
+// Runs work on a new thread whose x87 unit rounds to 53 bits; returns the precision control
+// that the thread has after it.
+template <typename Work> uint16_t OnAThreadAt53Bits(Work work)
+{
+    uint16_t after = 0;
+    std::thread([&] {
+        SetX87ControlWord((X87ControlWord() & ~PrecisionControl) | Precision53);
+        work();
+        after = X87ControlWord() & PrecisionControl;
+    }).join();
+    return after;
+}
+#endif
 
 // FNV-1a over the levels of a w x h map, column by column.
 template <typename Level> uint64_t MapChecksum(int32_t width, int32_t height, Level level)
@@ -83,7 +119,60 @@ TEST_P(WholeMaps, SoftwareStepsGiveTheHardwareMap)
 }
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+// A thread whose x87 unit rounds to 53 bits gets the same levels, and keeps its precision.
+TEST_P(WholeMaps, AreTheSameOnAThreadAt53Bits)
+{
+    const MapCase &c = GetParam();
+    uint64_t checksum = 0;
+    const uint16_t after =
+        OnAThreadAt53Bits([&] { checksum = MapChecksum(c.map.width, c.map.height, FieldLevel); });
+    EXPECT_EQ(checksum, c.checksum);
+    EXPECT_EQ(after, Precision53);
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Checksums, WholeMaps, ::testing::ValuesIn(Maps), CaseName());
+
+#if defined(__x86_64__) || defined(__i386__)
+// Every contribution, near the sources and far from them, is bit for bit the main thread's on a
+// thread whose x87 unit rounds to 53 bits; rounding each step to 53 bits would give 50 at the
+// origin for source 1, not the value just below it.
+TEST(ExtendedOnAThreadAt53Bits, GivesTheMainThreadsContributions)
+{
+    ResetSources();
+    struct Point
+    {
+        int32_t x, y;
+        int k;
+    };
+    std::vector<Point> points { { 0, 0, 1 } };
+    for (int32_t x = -64; x < 600; x += 3) {
+        for (int32_t y = -64; y < 500; y += 3) {
+            for (int k = 1; k <= FieldSources; ++k)
+                points.push_back({ x, y, k });
+        }
+    }
+    const auto contributions = [&] {
+        std::vector<double> values;
+        for (const Point &p : points)
+            values.push_back(SourceContribution(p.x, p.y, p.k));
+        return values;
+    };
+    const std::vector<double> onMainThread = contributions();
+    std::vector<double> onThread;
+    const uint16_t after = OnAThreadAt53Bits([&] { onThread = contributions(); });
+
+    EXPECT_EQ(onMainThread[0], std::nextafter(50.0, 0.0));
+    ASSERT_EQ(onThread.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        ASSERT_EQ(onThread[i], onMainThread[i])
+            << "source " << points[i].k << " at " << points[i].x << "," << points[i].y << ": "
+            << std::hexfloat << onThread[i] << " against " << onMainThread[i];
+    }
+    EXPECT_EQ(after, Precision53);
+}
+#endif
 
 // Hand-worked results of the software steps, independent of any long double.
 TEST(SoftwareExtended, KnownResults)
