@@ -31,6 +31,11 @@ test)
             libgtest-dev:arm64 libbenchmark-dev:arm64 libx11-dev:arm64
         )
     fi
+    # On x86-64 the parts without a toolkit are also cross-built for 64-bit Windows and tested
+    # under Wine.
+    if [ "$(dpkg --print-architecture)" = amd64 ]; then
+        packages+=(g++-mingw-w64-x86-64-posix wine wine64)
+    fi
     ;;
 *)
     echo "usage: deps.sh run|test|page" >&2
