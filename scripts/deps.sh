@@ -31,10 +31,11 @@ test)
             libgtest-dev:arm64 libbenchmark-dev:arm64 libx11-dev:arm64
         )
     fi
-    # On x86-64 the parts without a toolkit are also cross-built for 64-bit Windows and tested
-    # under Wine.
+    # On x86-64 the Windows program and the parts without a toolkit are also cross-built for
+    # 64-bit Windows and tested under Wine; the icon is drawn from its SVG, the zip and the
+    # installer packed.
     if [ "$(dpkg --print-architecture)" = amd64 ]; then
-        packages+=(g++-mingw-w64-x86-64-posix wine wine64)
+        packages+=(g++-mingw-w64-x86-64-posix wine wine64 librsvg2-bin zip nsis)
     fi
     ;;
 *)

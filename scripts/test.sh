@@ -2,8 +2,8 @@
 # Installs what is missing, then builds and runs every test in the optimised build and under
 # AddressSanitizer and UndefinedBehaviorSanitizer; on x86-64 also the whole program and its tests
 # cross-built for 64-bit Arm and run under qemu-user (an arm64 machine runs them natively); and
-# the parts without a toolkit and their tests as WebAssembly, run under Node.js, and on x86-64
-# for 64-bit Windows, run under Wine.
+# the parts without a toolkit and their tests as WebAssembly, run under Node.js; and on x86-64
+# the Windows program and those parts for 64-bit Windows, run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
