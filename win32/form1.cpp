@@ -67,10 +67,10 @@ LRESULT CALLBACK TForm1::WindowProcedure(HWND window, UINT message, WPARAM w, LP
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
     auto *self = reinterpret_cast<TForm1 *>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    return self ? self->Handle(message, w, l) : DefWindowProcW(window, message, w, l);
+    return self ? self->HandleMessage(message, w, l) : DefWindowProcW(window, message, w, l);
 }
 
-LRESULT TForm1::Handle(UINT message, WPARAM w, LPARAM l)
+LRESULT TForm1::HandleMessage(UINT message, WPARAM w, LPARAM l)
 {
     switch (message) {
     case WM_CREATE: {

@@ -22,8 +22,6 @@ public:
     // Returns false where Windows refuses.
     bool Create(HINSTANCE instance, int showCommand);
 
-    HWND Handle() const { return form; }
-
     // For each message of the message loop: key preview and dialog navigation. Returns true where
     // the form took the key, which is then not dispatched.
     bool PreviewMessage(const MSG &message);
@@ -36,7 +34,7 @@ public:
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
-    LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+    LRESULT HandleMessage(UINT message, WPARAM w, LPARAM l);
 
     // The handler of both map buttons: draws the map of this style on PB.
     void DrawMap(int32_t mode);
