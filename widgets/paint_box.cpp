@@ -1,5 +1,7 @@
 #include "widgets/paint_box.h"
 
+#include "rules/device_pixels.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -155,10 +157,11 @@ void TPaintBox::paintEvent(QPaintEvent *event)
     const QRect pictureRect(0, 0, picture.Width(), picture.Height());
     QPoint origin;
     QImage *target = PlainRasterTarget(painter, origin);
+    const qreal scale = devicePixelRatioF();
     // At a fractional scale an exposed rectangle's edges cut through device pixels, all of
     // which the flush to the screen covers: the part painted reaches a pixel further, and the
     // painter's clip keeps it to the region exposed.
-    const int margin = devicePixelRatioF() == std::trunc(devicePixelRatioF()) ? 0 : 1;
+    const int margin = scale == std::trunc(scale) ? 0 : 1;
     for (const QRect &exposed : event->region()) {
         const QRect part = exposed.adjusted(-margin, -margin, margin, margin) & pictureRect;
         if (part.isEmpty())
@@ -167,12 +170,54 @@ void TPaintBox::paintEvent(QPaintEvent *event)
         // spares a copy of the whole picture; elsewhere through a converted copy of the part.
         if (target && target->rect().contains(part.translated(origin))) {
             PaintPart(part, *target, part.topLeft() + origin);
+        } else if (scale != 1) {
+            PaintScaled(part, painter);
         } else {
             QImage copy(part.size(), QImage::Format_RGB32);
             PaintPart(part, copy, QPoint(0, 0));
             painter.drawImage(part.topLeft(), copy);
         }
     }
+}
+
+void TPaintBox::PaintScaled(QRect part, QPainter &painter)
+{
+    // The device pixels that the part covers, each in the colour of the map pixel it shows
+    // (rules/device_pixels.h), drawn one to one: what shows and where a press lands then follow
+    // one rule whatever Qt's own scaling does with a device pixel on a border. Device pixels
+    // count from the box's corner, which lies on one's corner (a box filling its window).
+    const qreal scale = devicePixelRatioF();
+    const QTransform transform = painter.deviceTransform();
+    if (transform.dx() != std::trunc(transform.dx())
+        || transform.dy() != std::trunc(transform.dy())) {
+        QImage copy(part.size(), QImage::Format_RGB32);
+        PaintPart(part, copy, QPoint(0, 0));
+        painter.drawImage(part.topLeft(), copy);
+        return;
+    }
+    const QPoint first(static_cast<int>(std::floor(part.left() * scale)),
+        static_cast<int>(std::floor(part.top() * scale)));
+    const QPoint last(static_cast<int>(std::ceil((part.right() + 1) * scale)) - 1,
+        static_cast<int>(std::ceil((part.bottom() + 1) * scale)) - 1);
+    const QRect map = QRect(QPoint(MapPixelOf(first.x(), scale), MapPixelOf(first.y(), scale)),
+                          QPoint(MapPixelOf(last.x(), scale), MapPixelOf(last.y(), scale)))
+        & QRect(0, 0, picture.Width(), picture.Height());
+    if (map.isEmpty())
+        return;
+    QImage mapPart(map.size(), QImage::Format_RGB32);
+    PaintPart(map, mapPart, QPoint(0, 0));
+    const QRect device(first, last);
+    QImage devicePart(device.size(), QImage::Format_RGB32);
+    const auto rows = [](QImage &image) {
+        return PixelRows { reinterpret_cast<uint32_t *>(image.bits()),
+            image.bytesPerLine() / ptrdiff_t { sizeof(QRgb) } };
+    };
+    ExpandToDevice({ rows(mapPart), map.left(), map.top(), map.width(), map.height() }, scale,
+        device.left(), device.top(), device.width(), device.height(), rows(devicePart));
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1 / scale, 1 / scale));
+    painter.drawImage(device.topLeft(), devicePart);
+    painter.restore();
 }
 
 namespace {
@@ -199,11 +244,15 @@ QPoint TPaintBox::PressedPixel(const QMouseEvent &event) const
     const qreal scale = devicePixelRatioF();
     const QPointF inWindow = event.scenePosition();
     const QPoint origin = mapTo(window(), QPoint(0, 0));
-    const auto pixel = [&](qreal position, int offset) {
-        const qreal device = std::floor(position * scale + Tolerance);
-        return WholePixel(std::ceil((device + 0.5) / scale) - 1 - offset);
+    // Device pixels count from the box's corner. One past the box's last pixel (where the
+    // box's edge cuts a device pixel) shows that last pixel.
+    const auto pixel = [&](qreal position, int size) {
+        const int32_t device = WholePixel(position * scale + Tolerance);
+        const int32_t shown = MapPixelOf(device, scale);
+        return device >= 0 && device < std::ceil(size * scale) ? std::min(shown, size - 1) : shown;
     };
-    return QPoint(pixel(inWindow.x(), origin.x()), pixel(inWindow.y(), origin.y()));
+    return QPoint(
+        pixel(inWindow.x() - origin.x(), width()), pixel(inWindow.y() - origin.y(), height()));
 }
 
 bool TPaintBox::IsOverBox(QPoint position) const

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+class QPainter;
 class TPaintBox;
 
 enum class TMouseButton {
@@ -90,6 +91,8 @@ private:
     void RequestRepaint();
     // Writes the colours of the picture's part into a 32-bit image, its top-left pixel at at.
     void PaintPart(QRect part, QImage &image, QPoint at);
+    // Paints a part where the painter scales (at a device pixel ratio other than 1).
+    void PaintScaled(QRect part, QPainter &painter);
 
     TAlign align = TAlign::None;
 

@@ -1,8 +1,8 @@
 #include "win32/form1.h"
 
 #include "render/render.h"
+#include "rules/device_pixels.h"
 #include "rules/layout.h"
-#include "win32/device_pixels.h"
 
 #include <windowsx.h>
 
@@ -49,10 +49,11 @@ bool TForm1::Create(HINSTANCE instance, int showCommand)
     // The client area is the designed one, 482 x 378 at 96 dpi, whatever the frame: the drawing
     // area then has the size of the Qt window's, the page's and an export's.
     dpi = static_cast<int32_t>(GetDpiForSystem());
-    RECT frame { 0, 0, DevicePixelsOf(ClientWidth, dpi), DevicePixelsOf(ClientHeight, dpi) };
+    RECT frame { 0, 0, DevicePixelsOf(ClientWidth, Scale()),
+        DevicePixelsOf(ClientHeight, Scale()) };
     AdjustWindowRectExForDpi(&frame, FormStyle, FALSE, 0, static_cast<UINT>(dpi));
     if (!CreateWindowExW(0, ClassName, Wide(rules.Caption()).c_str(), FormStyle,
-            DevicePixelsOf(FramePosition.x, dpi), DevicePixelsOf(FramePosition.y, dpi),
+            DevicePixelsOf(FramePosition.x, Scale()), DevicePixelsOf(FramePosition.y, Scale()),
             frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance, this))
         return false;
     ShowWindow(form, showCommand);
@@ -116,7 +117,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM w, LPARAM l)
         [[fallthrough]];
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-        PBMouseDown(MapPixelOf(GET_X_LPARAM(l), dpi), MapPixelOf(GET_Y_LPARAM(l), dpi));
+        PBMouseDown(MapPixelOf(GET_X_LPARAM(l), Scale()), MapPixelOf(GET_Y_LPARAM(l), Scale()));
         return 0;
     case WM_LBUTTONUP:
         if (GetCapture() == form)
@@ -232,10 +233,10 @@ void TForm1::LayOut()
     const HWND buttons[] = { Button1, Button2 };
     for (size_t order = 0; order < std::size(MapButtons); ++order) {
         const Box &box = MapButtons[order].box;
-        const int32_t left = DevicePixelsOf(box.left, dpi);
-        const int32_t top = DevicePixelsOf(box.top, dpi);
-        MoveWindow(buttons[order], left, top, DevicePixelsOf(box.left + box.width, dpi) - left,
-            DevicePixelsOf(box.top + box.height, dpi) - top, TRUE);
+        const int32_t left = DevicePixelsOf(box.left, Scale());
+        const int32_t top = DevicePixelsOf(box.top, Scale());
+        MoveWindow(buttons[order], left, top, DevicePixelsOf(box.left + box.width, Scale()) - left,
+            DevicePixelsOf(box.top + box.height, Scale()) - top, TRUE);
         SendMessageW(buttons[order], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
     if (former)
@@ -246,8 +247,8 @@ void TForm1::FitPicture()
 {
     RECT client;
     GetClientRect(form, &client);
-    const int32_t width = MapSizeOf(client.right, dpi);
-    const int32_t height = MapSizeOf(client.bottom, dpi);
+    const int32_t width = MapSizeOf(client.right, Scale());
+    const int32_t height = MapSizeOf(client.bottom, Scale());
     if (!rules.Resize(width, height))
         return;
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
@@ -275,8 +276,8 @@ void TForm1::Paint()
         const int32_t columns = part.right - part.left;
         const int32_t rows = part.bottom - part.top;
         std::vector<uint32_t> pixels(static_cast<size_t>(columns) * static_cast<size_t>(rows));
-        ExpandToDevice(
-            painted.data(), width, dpi, part.left, part.top, columns, rows, pixels.data());
+        ExpandToDevice({ { painted.data(), width }, 0, 0, width, height }, Scale(), part.left,
+            part.top, columns, rows, { pixels.data(), columns });
         BITMAPINFO bitmap {};
         bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
         bitmap.bmiHeader.biWidth = columns;

@@ -45,6 +45,8 @@ private:
     void FitPicture();
     void Paint();
     void ShowCaption();
+    // Device pixels per map pixel: a map pixel is a pixel at 96 dpi.
+    double Scale() const { return dpi / 96.0; }
 
     HWND form = nullptr;
     HWND Button1 = nullptr;
