@@ -2,7 +2,8 @@
 # Makes the Debian source package and the binary packages from the repository's last commit:
 # the upstream tarball (git archive of the tree without debian/), the source package, and with
 # dpkg-buildpackage the .deb, in OUT_DIR (build/debian unless given). Further options go to
-# dpkg-buildpackage: `-aarm64 -Pcross,nocheck` cross-builds the arm64 package.
+# dpkg-buildpackage: `-aarm64 -Pcross,nocheck` cross-builds the arm64 package, `-S` makes the
+# source package alone.
 # Usage: scripts/debian-package.sh [OUT_DIR [DPKG-BUILDPACKAGE-OPTION...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,4 +19,5 @@ git archive --format=tar --prefix="fieldmap-$upstream/" HEAD -- . ':(exclude)deb
 tar -xf "$out/fieldmap_$upstream.orig.tar.xz" -C "$out"
 git archive --format=tar HEAD debian | tar -x -C "$tree"
 (cd "$tree" && dpkg-buildpackage -us -uc "$@")
+shopt -s nullglob
 ls "$out"/*.deb "$out"/*.dsc
