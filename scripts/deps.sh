@@ -15,6 +15,7 @@ test)
         build-essential git libgtest-dev libbenchmark-dev clang-format shellcheck pyflakes3
         desktop-file-utils dpkg-dev
         file lintian appstream man-db debhelper autopkgtest diffoscope-minimal xauth
+        mmdebstrap zstd uidmap
         libx11-dev libxtst-dev libxdamage-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
         python3 sway wayvnc grim qt6-wayland dbus at-spi2-core python3-pyatspi
         orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng openbox procps
