@@ -79,7 +79,7 @@ mmdebstrap --mode="$mode" --variant=custom --skip=update \
     --customize-hook="sync-out /build/out $(printf %q "$out")" \
     "$release" /dev/null >"$out/build.log" 2>&1 \
     || {
-        grep -E -A1 '^FAIL!|\*\*\*Failed|: error' "$out/build.log" | head -n 40
+        grep -E '^FAIL!|^ +Loc: |: error:' "$out/build.log" | head -n 40
         tail -n 30 "$out/build.log"
         fail "the build in the $release chroot (see $out/build.log)"
     }
