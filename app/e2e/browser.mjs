@@ -5,12 +5,15 @@
 // the page's own script are written to stderr, and the exit status on "close" is 1 if there
 // were any.
 //
-// Usage: node browser.mjs chromium|firefox PAGE.html
+// Usage: node browser.mjs chromium|firefox|webkit PAGE.html
 
 import puppeteer from 'puppeteer-core';
 import { createInterface } from 'node:readline';
 import { pathToFileURL } from 'node:url';
-import { inflateSync } from 'node:zlib';
+import { createRequire } from 'node:module';
+import { readFileSync } from 'node:fs';
+
+import { decodePng } from './png.mjs';
 
 const [browserName, pagePath] = process.argv.slice(2);
 if (!['chromium', 'firefox'].includes(browserName) || !pagePath) {
@@ -55,43 +58,27 @@ function keyOf(name) {
   throw new Error(`no key named ${name}`);
 }
 
-// The colour of a 1x1 PNG as RRGGBB. With one pixel every PNG filter leaves the bytes as they
-// are, so inflating the image data is all the decoding there is.
-function pngPixel(png) {
-  let at = 8;
-  let type = 0;
-  const data = [];
-  while (at < png.length) {
-    const length = png.readUInt32BE(at);
-    const name = png.toString('latin1', at + 4, at + 8);
-    if (name === 'IHDR') {
-      if (png.readUInt32BE(at + 8) !== 1 || png.readUInt32BE(at + 12) !== 1 || png[at + 16] !== 8)
-        throw new Error('not a 1x1 PNG of 8-bit samples');
-      type = png[at + 17];
-    } else if (name === 'IDAT') {
-      data.push(png.subarray(at + 8, at + 8 + length));
-    }
-    at += 12 + length;
-  }
-  if (type !== 2 && type !== 6)
-    throw new Error(`PNG colour type ${type}`);
-  const row = inflateSync(Buffer.concat(data));
-  return row.subarray(1, 4).toString('hex').toUpperCase();
-}
+// A phone's screen as Chromium emulates it: touch alone, the primary pointer coarse.
+const Phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-// Opens the page at the size given; without SIMD, as a browser that lacks WebAssembly SIMD.
-async function open(width, height, simd = true) {
+// Opens the page at the size given, or on a phone; as a browser that lacks WebAssembly SIMD,
+// WebAssembly or scripts where one of those is false.
+async function open({ width, height, phone = false, simd = true, wasm = true, script = true }) {
   page = await browser.newPage();
   if (!simd)
     await page.evaluateOnNewDocument(() => { WebAssembly.validate = () => false; });
+  if (!wasm)
+    await page.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
+  if (!script)
+    await page.setJavaScriptEnabled(false);
   page.on('pageerror', (error) => {
     pageErrors++;
     process.stderr.write(`page error: ${error.message}\n`);
   });
   page.on('console', (message) => process.stderr.write(`console: ${message.text()}\n`));
-  await page.setViewport({ width, height });
+  await page.setViewport(phone ? Phone : { width, height });
   await page.goto(pathToFileURL(pagePath).href);
-  if (simd)
+  if (simd && wasm && script)
     await page.waitForFunction(() => document.documentElement.dataset.ready === 'true');
   return true;
 }
@@ -117,20 +104,80 @@ async function key(name, shift) {
   return true;
 }
 
+// The axe-core accessibility checks on the page as it is: each rule it breaks, by its id, with
+// the number of elements that break it.
+async function axe() {
+  const source = readFileSync(createRequire(import.meta.url).resolve('axe-core'), 'utf8');
+  await page.evaluate(source);
+  return page.evaluate(async () => {
+    const results = await window.axe.run(document);
+    return results.violations.map((v) => ({ id: v.id, nodes: v.nodes.length }));
+  });
+}
+
+// The colours of the device pixels of a box given in CSS pixels, whose edges must fall on device
+// pixels: { width, height, pixels } in device pixels. (Chromium draws a clipped screenshot with
+// the page moved by the clip's corner: a picture scaled by the browser could then show another
+// pixel on a device pixel that two of its pixels halve. The page's map never is, at a scale
+// that is not whole.)
+async function devicePixels({ x, y, width, height }) {
+  return decodePng(Buffer.from(await page.screenshot(
+    { clip: { x, y, width, height }, captureBeyondViewport: false, optimizeForSpeed: true })));
+}
+
+// Touches given as steps of the fingers on the screen, each a list of [id, x, y]: a finger
+// that is new in a step touches down, one that is gone lifts.
+async function touches({ steps }) {
+  const session = await page.createCDPSession();
+  let down = new Set();
+  for (const step of steps) {
+    const ids = new Set(step.map(([id]) => id));
+    const touchPoints = step.map(([id, x, y]) => ({ id, x, y }));
+    const type = [...ids].some((id) => !down.has(id)) ? 'touchStart'
+      : [...down].some((id) => !ids.has(id)) ? 'touchEnd' : 'touchMove';
+    await session.send('Input.dispatchTouchEvent', { type, touchPoints });
+    down = ids;
+  }
+  if (down.size)
+    await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await session.detach();
+  return true;
+}
+
+// A two-finger pinch out around (x, y); the page's zoom after it.
+async function pinch({ x, y }) {
+  const session = await page.createCDPSession();
+  await session.send('Input.synthesizePinchGesture',
+    { x, y, scaleFactor: 4, gestureSourceType: 'touch' });
+  await session.detach();
+  return page.evaluate(() => window.visualViewport.scale);
+}
+
 const Commands = {
-  open: ({ width, height, simd }) => open(width, height, simd),
+  open,
   // What the page shows as text, and how many buttons it has.
   text: () => page.evaluate(() => ({
     text: document.body.innerText.trim(),
     buttons: document.querySelectorAll('button').length,
   })),
+  // The drawing area's size in map pixels: CSS pixels.
   size: () => page.evaluate(() => {
-    const area = document.getElementById('area');
-    return [area.width, area.height];
+    const box = document.getElementById('area').getBoundingClientRect();
+    return [Math.round(box.width), Math.round(box.height)];
   }),
   caption: () => page.title(),
-  pixel: async ({ x, y }) => pngPixel(Buffer.from(await page.screenshot(
-    { clip: { x, y, width: 1, height: 1 }, captureBeyondViewport: false }))),
+  pixel: async ({ x, y }) => (await devicePixels({ x, y, width: 1, height: 1 })).pixels[0],
+  device_pixels: devicePixels,
+  // The display's scale: device pixels a CSS pixel.
+  scale: async ({ factor }) => {
+    const { width, height } = page.viewport();
+    await page.setViewport({ width, height, deviceScaleFactor: factor });
+    // An emulated scale sends no event, as a zoom or another screen's scale would.
+    await page.evaluate(() => window.dispatchEvent(new Event('resize')));
+    await page.waitForFunction((f) => document.documentElement.dataset.scale === String(f), {},
+      factor);
+    return page.evaluate(() => window.devicePixelRatio);
+  },
   press: async ({ x, y, button }) => {
     await page.mouse.click(x, y, { button });
     return true;
@@ -140,6 +187,27 @@ const Commands = {
     return true;
   },
   key: ({ name, shift }) => key(name, shift),
+  tap: async ({ x, y }) => {
+    await page.touchscreen.tap(x, y);
+    return true;
+  },
+  touches,
+  pinch,
+  // The on-screen digits as shown (visible or not, which one is pressed) and the notice.
+  digits: () => page.evaluate(() => {
+    const notice = document.getElementById('notice');
+    return {
+      digits: [...document.querySelectorAll('#digits button')].map((b) => {
+        const box = b.getBoundingClientRect();
+        return { name: b.textContent, pressed: b.getAttribute('aria-pressed') === 'true',
+                 shown: box.width > 0, x: box.x + box.width / 2, y: box.y + box.height / 2 };
+      }),
+      notice: notice.hidden ? null : notice.textContent,
+      focused: document.activeElement.textContent,
+    };
+  }),
+  axe,
+  errors: () => pageErrors,
   hold: async ({ x, y, button }) => {
     await page.mouse.move(x, y);
     await page.mouse.down({ button });

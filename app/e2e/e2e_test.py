@@ -369,7 +369,9 @@ class Browser:
 
     Buttons = {Left: "left", Right: "right"}
 
-    def __init__(self, name, page, simd=True):
+    def __init__(self, name, page, **options):
+        """Opens the page at 482 x 378; options are those of browser.mjs's open (phone, simd,
+        wasm, script)."""
         self.name = name
         self.log = tempfile.TemporaryFile(mode="w+")
         here = os.path.dirname(os.path.abspath(__file__))
@@ -381,8 +383,8 @@ class Browser:
                                         stdout=subprocess.PIPE, stderr=self.log, text=True)
         watched["the browser driver"] = self.process
         try:
-            self.call("open", width=482, height=378, simd=simd)
-            if simd:
+            self.call("open", width=482, height=378, **options)
+            if all(options.get(k, True) for k in ("simd", "wasm", "script")):
                 self.locate()
         except BaseException:
             self.stop()
@@ -803,7 +805,12 @@ def run(program, checks):
 
 def page_extras(program, checks):
     """What only the page has: what screen readers are given, as Chromium's accessibility tree
-    holds it, and in every browser the live region's announcement."""
+    holds it, and in every browser the live region's announcement and axe-core's checks. With a
+    fine pointer there are no on-screen digits, and a press with no slot chosen shows nothing."""
+    program.press(300, 50)
+    shown = program.call("digits")
+    checks.check(not any(d["shown"] for d in shown["digits"]) and shown["notice"] is None,
+                 f"with a mouse the page shows no digits and no notice ({shown})")
     program.key("2")
     program.press(300, 50)
     sentence = ("Grey map drawn, 482 by 378 pixels, origin top left; source 1 at 100, 100; "
@@ -811,6 +818,7 @@ def page_extras(program, checks):
     spoken = program.call("spoken")
     checks.check(spoken["announcement"] == "Source 2 moved to 300, 50. Grey map drawn",
                  f"the live region tells of the press ('{spoken['announcement']}')")
+    expect_no_violations(program, "with a mouse", checks)
     if program.name != "chromium":
         return
     nodes = {(n["role"], n["name"]): n["description"] for n in program.call("accessibility")}
@@ -829,15 +837,25 @@ def page_extras(program, checks):
                  "the sentence is not also read as text of the page")
 
 
-def without_simd(name, page, checks):
-    """A browser without WebAssembly SIMD gets a clear message and no half-working window."""
-    program = Browser(name, page, simd=False)
-    try:
-        shown = retry(lambda: "WebAssembly SIMD" in program.call("text")["text"], 10)
-        checks.check(shown and program.call("text")["buttons"] == 0,
-                     "without WebAssembly SIMD the page says so and shows no buttons")
-    finally:
-        program.stop()
+def unsupported(name, page, checks):
+    """A browser without WebAssembly SIMD, without WebAssembly or without scripts gets its own
+    plain sentence, no half-working window and no error of the page's script."""
+    cases = [("WebAssembly SIMD", {"simd": False}, "needs a browser with WebAssembly SIMD"),
+             ("WebAssembly", {"wasm": False}, "needs WebAssembly, which this browser does not")]
+    if name == "chromium":
+        # Only the DevTools protocol turns a page's scripts off.
+        cases.append(("scripts", {"script": False}, "needs JavaScript, which is turned off"))
+    for what, options, sentence in cases:
+        program = Browser(name, page, **options)
+        try:
+            shown = retry(lambda: sentence in program.call("text")["text"], 10)
+            text = program.call("text")
+            errors = program.call("errors")
+            checks.check(shown and text["buttons"] == 0 and errors == 0,
+                         f"without {what} the page says so ('{text['text']}'), shows no buttons "
+                         f"and its script fails nowhere ({errors} errors)")
+        finally:
+            program.stop()
 
 
 def windows_extras(start, fieldmap, checks):
@@ -921,14 +939,21 @@ def read_ppm(path):
     return int(header[1]), int(header[2]), data[header.end():]
 
 
-def compare_with_export(program, fieldmap, checks, covered=()):
-    """Maps drawn through the buttons, keys and presses, at two sizes: the drawing area's pixels
-    (the page's canvas, or a window's pixels outside the boxes covered, its buttons) equal those
-    of the native program's export of the same map, size and sources."""
+def expect_export(program, fieldmap, mode, sources, what, checks, covered=()):
+    """The drawing area's pixels (the page's canvas, or a window's pixels outside the boxes
+    covered, its buttons) equal those of the native program's export of the same map, size and
+    sources ({slot: (x, y)})."""
     scratch = tempfile.mkdtemp(prefix="fieldmap-page-")
-    sources = {}
+    try:
+        file = os.path.join(scratch, "map.ppm")
+        placed = [a for k, (x, y) in sources.items() for a in ("--source", f"{k}={x},{y}")]
+        tool(fieldmap, "--export", file, "--map", mode, "--size",
+             f"{program.width}x{program.height}", *placed, check=True)
+        width, height, rgb = read_ppm(file)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
 
-    def uncovered(rgb, width):
+    def uncovered(rgb):
         """The RGB bytes with the covered boxes' pixels set to 0."""
         rgb = bytearray(rgb)
         for left, top, w, h in covered:
@@ -936,41 +961,125 @@ def compare_with_export(program, fieldmap, checks, covered=()):
                 rgb[3 * (y * width + left):3 * (y * width + left + w)] = bytes(3 * w)
         return rgb
 
-    def expect_export(what, mode):
-        file = os.path.join(scratch, "map.ppm")
-        placed = [a for k, (x, y) in sources.items() for a in ("--source", f"{k}={x},{y}")]
-        tool(fieldmap, "--export", file, "--map", mode, "--size",
-             f"{program.width}x{program.height}", *placed, check=True)
-        width, height, rgb = read_ppm(file)
-        canvas = program.canvas()
-        shown = bytearray(len(canvas) // 4 * 3)
-        for c in range(3):
-            shown[c::3] = canvas[c::4]
-        same = len(canvas) == 4 * width * height and len(rgb) == 3 * width * height \
-            and uncovered(shown, width) == uncovered(rgb, width) \
-            and canvas[3::4] == b"\xff" * (width * height)
-        checks.check(same, f"{what}: the canvas's {program.width} x {program.height} pixels "
-                     f"equal the native export's ({width} x {height})")
+    canvas = program.canvas()
+    shown = bytearray(len(canvas) // 4 * 3)
+    for c in range(3):
+        shown[c::3] = canvas[c::4]
+    same = len(canvas) == 4 * width * height and len(rgb) == 3 * width * height \
+        and uncovered(shown) == uncovered(rgb) and canvas[3::4] == b"\xff" * (width * height)
+    checks.check(same, f"{what}: the canvas's {program.width} x {program.height} pixels "
+                 f"equal the native export's ({width} x {height})")
+
+
+def compare_with_export(program, fieldmap, checks, covered=()):
+    """Maps drawn through the buttons, keys and presses, at two sizes: the drawing area shows
+    the native program's export of the same map, size and sources."""
+    sources = {}
 
     def move(slot, x, y):
         program.key(str(slot))
         program.press(x, y)
         sources[slot] = (x, y)
 
+    program.press(180, 28)
+    move(2, 300, 50)
+    expect_export(program, fieldmap, "threshold", sources, "threshold map, source 2 moved", checks,
+                  covered)
+    if hasattr(program, "move_to_origin"):
+        program.move_to_origin()
+    program.resize(1920, 1080)
+    move(3, 1700, 900)
+    expect_export(program, fieldmap, "threshold", sources,
+                  "threshold map at 1920 x 1080, source 3 moved", checks, covered)
+    program.press(85, 28)
+    move(1, 1919, 1079)
+    expect_export(program, fieldmap, "grey", sources,
+                  "grey map at 1920 x 1080, source 1 moved to the last pixel", checks, covered)
+
+
+def expect_no_violations(program, what, checks):
+    violations = program.call("axe")
+    checks.check(not violations, f"axe-core finds no violation {what}"
+                 + ("" if not violations else f": {violations}"))
+
+
+# Display scales, each with the side in CSS pixels of the square whose device pixels repeat its
+# pattern of map pixels (two map pixels at least): 4 CSS pixels are 5 device pixels at 1.25.
+Scales = ((1, 2), (1.25, 4), (1.5, 2), (1.75, 4), (2, 2), (3, 2))
+
+
+def exact_presses(program, checks):
+    """At every display scale, a press on any device pixel moves the source to the map pixel
+    shown on it: each device pixel of two squares of the threshold map is pressed, and the
+    device pixel then shows the yellow marker. One square lies near the area's corner, the other
+    far from it. The screenshot after a press is taken once for each map pixel the source lands
+    on, as the same map shows the same there."""
+    program.resize(1280, 200)
+    program.press(180, 28)
+    program.key("2")
+    for scale, side in Scales:
+        got = program.call("scale", factor=scale)
+        missed = []
+        for left, top in ((200, 160), (1200, 160)):
+            count = round(side * scale)
+            shown = {}
+            for row in range(count):
+                for column in range(count):
+                    x, y = left * scale + column, top * scale + row
+                    program.press(x / scale, y / scale)
+                    landed = re.search(r"; 2 at (-?\d+), (-?\d+);",
+                                       program.call("spoken")["description"]).groups()
+                    if landed not in shown:
+                        shown[landed] = retry(lambda: program.call(
+                            "device_pixels", x=left, y=top, width=side, height=side)["pixels"],
+                            0)
+                    if shown[landed][row * count + column] != "FFFF00":
+                        missed.append((x, y))
+        checks.check(got == scale and not missed,
+                     f"at a scale of {scale} ({got}) every device pixel pressed shows the moved "
+                     f"marker" + ("" if not missed else f"; not {len(missed)}: {missed[:6]}"))
+    program.call("scale", factor=1)
+
+
+def phone(page, fieldmap, checks):
+    """On an emulated phone, with touch alone: the on-screen digits choose a slot and taps move
+    it; a tap with no slot chosen says so on screen; a second finger moves nothing; no pinch
+    zooms the page, wherever it starts."""
+    program = Browser("chromium", page, phone=True)
     try:
-        program.press(180, 28)
-        move(2, 300, 50)
-        expect_export("threshold map, source 2 moved", "threshold")
-        if hasattr(program, "move_to_origin"):
-            program.move_to_origin()
-        program.resize(1920, 1080)
-        move(3, 1700, 900)
-        expect_export("threshold map at 1920 x 1080, source 3 moved", "threshold")
-        program.press(85, 28)
-        move(1, 1919, 1079)
-        expect_export("grey map at 1920 x 1080, source 1 moved to the last pixel", "grey")
+        shown = program.call("digits")
+        digits = {d["name"]: d for d in shown["digits"] if d["shown"]}
+        checks.check(list(digits) == ["1", "2", "3", "4", "5"],
+                     f"the phone shows the digits 1 to 5 ({list(digits)})")
+        program.call("tap", x=200, y=500)
+        notice = program.call("digits")["notice"]
+        checks.check(notice == "No slot chosen; choose 1 to 5",
+                     f"a tap with no slot chosen says so on screen ('{notice}')")
+        program.call("tap", x=digits["2"]["x"], y=digits["2"]["y"])
+        expect = ("2", "Slot 2 chosen", ["2"], "Button1", None)
+        shown = program.call("digits")
+        got = (program.caption(), program.call("spoken")["announcement"],
+               [d["name"] for d in shown["digits"] if d["pressed"]], shown["focused"],
+               shown["notice"])
+        checks.check(got == expect, "a tap on the digit 2 chooses slot 2 as its key does: caption, "
+                     f"announcement, the digit pressed, the focus kept, the notice gone ({got})")
+        program.call("tap", x=200, y=500)
+        program.locate()
+        expect_export(program, fieldmap, "grey", {2: (200, 500)},
+                      "grey map on the phone, source 2 moved by a tap", checks)
+        # Two fingers, which then move apart: only the first presses.
+        program.call("touches", steps=[[[1, 120, 400]], [[1, 120, 400], [2, 300, 650]],
+                                       [[1, 110, 390], [2, 320, 670]], [[2, 320, 670]]])
+        expect_export(program, fieldmap, "grey", {2: (120, 400)},
+                      "two fingers: source 2 moved by the first alone", checks)
+        zooms = {where: program.call("pinch", x=x, y=y)
+                 for where, (x, y) in (("the buttons", (85, 28)), ("the map", (250, 600)),
+                                       ("the digits", (digits["3"]["x"], digits["3"]["y"])))}
+        checks.check(all(z == 1 for z in zooms.values()),
+                     f"no pinch zooms the page ({zooms})")
+        expect_no_violations(program, "on the phone", checks)
     finally:
-        shutil.rmtree(scratch, ignore_errors=True)
+        program.stop()
 
 
 def main():
@@ -999,7 +1108,7 @@ def main():
             program.stop()
             program = Browser(arguments[0], page)
             page_extras(program, checks)
-            without_simd(arguments[0], page, checks)
+            unsupported(arguments[0], page, checks)
         if arguments[0] == "windows":
             program.stop()
             program = Windows(os.path.abspath(arguments[1]), *arguments[2:5])
@@ -1016,6 +1125,11 @@ def main():
             program.stop()
             program = Browser(arguments[0], page)
             compare_with_export(program, os.path.abspath(arguments[2]), checks)
+            if arguments[0] == "chromium":
+                # Only Chromium presses between CSS pixels and emulates a touch screen: Firefox's
+                # WebDriver rounds a pointer's position to whole CSS pixels, and has no touch.
+                exact_presses(program, checks)
+                phone(page, os.path.abspath(arguments[2]), checks)
     except RuntimeError as error:
         checks.check(False, str(error))
     except Exception as error:
