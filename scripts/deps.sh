@@ -19,7 +19,7 @@ test)
         libx11-dev libxtst-dev libxdamage-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
         python3 sway wayvnc grim qt6-wayland dbus at-spi2-core python3-pyatspi
         orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng openbox procps
-        emscripten nodejs chromium firefox-esr
+        emscripten nodejs chromium firefox-esr webkit2gtk-driver
     )
     # npm, unless the machine's Node.js brings its own.
     command -v npm >/dev/null || packages+=(npm)

@@ -1,6 +1,6 @@
 // The page in a real browser, driven for e2e_test.py and the click benchmark: Debian's Chromium
 // through the DevTools protocol, or Firefox ESR through WebDriver BiDi, both with puppeteer-core
-// (npm ci in this folder). Reads one command a line on stdin as JSON, {"do": NAME, ...}, and
+// (npm ci in this folder); or WebKitGTK's MiniBrowser (webkit.mjs). Reads one command a line on stdin as JSON, {"do": NAME, ...}, and
 // answers each with one line of JSON on stdout: {"ok": VALUE} or {"error": MESSAGE}. Errors of
 // the page's own script are written to stderr, and the exit status on "close" is 1 if there
 // were any.
@@ -16,8 +16,8 @@ import { readFileSync } from 'node:fs';
 import { decodePng } from './png.mjs';
 
 const [browserName, pagePath] = process.argv.slice(2);
-if (!['chromium', 'firefox'].includes(browserName) || !pagePath) {
-  process.stderr.write('usage: node browser.mjs chromium|firefox PAGE.html\n');
+if (!['chromium', 'firefox', 'webkit'].includes(browserName) || !pagePath) {
+  process.stderr.write('usage: node browser.mjs chromium|firefox|webkit PAGE.html\n');
   process.exit(2);
 }
 
@@ -33,7 +33,9 @@ const launchOptions = browserName === 'firefox'
         '--hide-scrollbars'],
     };
 
-const browser = await puppeteer.launch(launchOptions);
+const webkit = browserName === 'webkit' ? await (await import('./webkit.mjs')).start(pagePath)
+  : null;
+const browser = webkit ? null : await puppeteer.launch(launchOptions);
 let page = null;
 let pageErrors = 0;
 
@@ -121,8 +123,8 @@ async function axe() {
 // pixel on a device pixel that two of its pixels halve. The page's map never is, at a scale
 // that is not whole.)
 async function devicePixels({ x, y, width, height }) {
-  return decodePng(Buffer.from(await page.screenshot(
-    { clip: { x, y, width, height }, captureBeyondViewport: false, optimizeForSpeed: true })));
+  return decodePng(Buffer.from(await page.screenshot({ clip: { x, y, width, height },
+    captureBeyondViewport: false, optimizeForSpeed: browserName === 'chromium' })));
 }
 
 // Touches given as steps of the fingers on the screen, each a list of [id, x, y]: a finger
@@ -279,19 +281,21 @@ const Commands = {
   version: () => browser.version(),
 };
 
+const commands = webkit ? webkit.Commands : Commands;
+const closeBrowser = () => (webkit ? webkit.close() : browser.close());
 const lines = createInterface({ input: process.stdin });
 for await (const line of lines) {
   const command = JSON.parse(line);
   if (command.do === 'close') {
-    await browser.close();
+    await closeBrowser();
     process.stdout.write(JSON.stringify({ ok: pageErrors }) + '\n');
     process.exit(pageErrors ? 1 : 0);
   }
   try {
-    const value = await Commands[command.do](command);
+    const value = await commands[command.do](command);
     process.stdout.write(JSON.stringify({ ok: value }) + '\n');
   } catch (error) {
     process.stdout.write(JSON.stringify({ error: String(error.message || error) }) + '\n');
   }
 }
-await browser.close();
+await closeBrowser();

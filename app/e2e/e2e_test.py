@@ -16,15 +16,16 @@ one table of expected pixels and captions for both platforms:
   Wine prefix of its own; besides the scenario, its pixels after moves at two sizes equal the
   native program's exports outside the buttons.
 
-- chromium, firefox: the page (web/) in Debian's Chromium or Firefox ESR, headless, driven by
-  browser.mjs (puppeteer-core: the DevTools protocol, WebDriver BiDi); pixels are read from
+- chromium, firefox, webkit: the page (web/) in Debian's Chromium or Firefox ESR, headless, or
+  in WebKitGTK's MiniBrowser under Xvfb, driven by browser.mjs (puppeteer-core: the DevTools
+  protocol, WebDriver BiDi; WebKitWebDriver with X events from xdotool); pixels are read from
   screenshots of the page, not from its canvas. With a native FIELDMAP, the canvas's pixels at
   two sizes are also compared with its exports of the same maps.
 
 Usage: e2e_test.py x11 FIELDMAP WM_CLOSE X11_PIXEL
        e2e_test.py windows FIELDMAP.EXE WM_CLOSE X11_PIXEL WINEPREFIX NATIVE_FIELDMAP
        e2e_test.py wayland FIELDMAP [EMULATOR...]   (a cross-built program runs under EMULATOR)
-       e2e_test.py chromium|firefox PAGE [FIELDMAP]
+       e2e_test.py chromium|firefox|webkit PAGE [FIELDMAP]   (webkit on an X server of its own)
 """
 
 import base64
@@ -392,6 +393,9 @@ class Browser:
         if name == "chromium":
             # Only the DevTools protocol sends a key with a character of another layout.
             self.set_layout = lambda layout: None
+        elif name == "webkit":
+            # WebKit's keys are X events: the X server's layout changes.
+            self.set_layout = lambda layout: self.call("layout", layout=layout)
 
     def call(self, command, **arguments):
         self.process.stdin.write(json.dumps({"do": command, **arguments}) + "\n")
@@ -839,7 +843,10 @@ def page_extras(program, checks):
 
 def unsupported(name, page, checks):
     """A browser without WebAssembly SIMD, without WebAssembly or without scripts gets its own
-    plain sentence, no half-working window and no error of the page's script."""
+    plain sentence, no half-working window and no error of the page's script. Not in WebKit:
+    its WebDriver runs no script before the page's own, to take WebAssembly away."""
+    if name == "webkit":
+        return
     cases = [("WebAssembly SIMD", {"simd": False}, "needs a browser with WebAssembly SIMD"),
              ("WebAssembly", {"wasm": False}, "needs WebAssembly, which this browser does not")]
     if name == "chromium":
@@ -1084,7 +1091,7 @@ def phone(page, fieldmap, checks):
 
 def main():
     arguments = sys.argv[1:]
-    browsers = ("chromium", "firefox")
+    browsers = ("chromium", "firefox", "webkit")
     if len(arguments) < 2 or arguments[0] not in ("x11", "windows", "wayland") + browsers \
             or (arguments[0] == "x11" and len(arguments) != 4) \
             or (arguments[0] == "windows" and len(arguments) != 6) \
@@ -1127,7 +1134,8 @@ def main():
             compare_with_export(program, os.path.abspath(arguments[2]), checks)
             if arguments[0] == "chromium":
                 # Only Chromium presses between CSS pixels and emulates a touch screen: Firefox's
-                # WebDriver rounds a pointer's position to whole CSS pixels, and has no touch.
+                # WebDriver rounds a pointer's position to whole CSS pixels and has no touch;
+                # WebKitGTK has no touch and its display scale is set for the process, whole.
                 exact_presses(program, checks)
                 phone(page, os.path.abspath(arguments[2]), checks)
     except RuntimeError as error:
