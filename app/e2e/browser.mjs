@@ -243,6 +243,16 @@ const Commands = {
     }, {}, width, height);
     return true;
   },
+  // The canvas's pixels in a box, as "RRGGBB" strings row by row.
+  canvas_pixels: ({ x, y, width, height }) => page.evaluate((x, y, width, height) => {
+    const data = document.getElementById('area').getContext('2d')
+      .getImageData(x, y, width, height).data;
+    const pixels = [];
+    for (let i = 0; i < data.length; i += 4)
+      pixels.push([0, 1, 2].map((c) => data[i + c].toString(16).padStart(2, '0')).join('')
+        .toUpperCase());
+    return pixels;
+  }, x, y, width, height),
   // The canvas's pixels, as bytes R, G, B, A row by row, in base64.
   canvas: () => page.evaluate(() => {
     const area = document.getElementById('area');

@@ -1048,6 +1048,29 @@ def exact_presses(program, checks):
     program.call("scale", factor=1)
 
 
+def shown_as_drawn(program, checks):
+    """Where the display's scale is not whole the page scales the map itself, a canvas pixel to
+    each device pixel: the browser shows the canvas's pixels as they are, at the top left corner
+    and far from it, with nothing scaled again."""
+    program.resize(1280, 200)
+    program.press(85, 28)
+    for scale, side in Scales:
+        if scale == int(scale):
+            continue
+        program.call("scale", factor=scale)
+        count = round(side * scale)
+        differ = []
+        for left, top in ((0, 40), (1200, 160)):
+            shown = program.call("device_pixels", x=left, y=top, width=side, height=side)
+            drawn = program.call("canvas_pixels", x=round(left * scale), y=round(top * scale),
+                                 width=count, height=count)
+            if shown["pixels"] != drawn:
+                differ.append((left, top))
+        checks.check(not differ, f"at a scale of {scale} the screen shows the canvas's own "
+                     "device pixels" + ("" if not differ else f", not at {differ}"))
+    program.call("scale", factor=1)
+
+
 def phone(page, fieldmap, checks):
     """On an emulated phone, with touch alone: the on-screen digits choose a slot and taps move
     it; a tap with no slot chosen says so on screen; a second finger moves nothing; no pinch
@@ -1138,6 +1161,8 @@ def main():
                 # WebKitGTK has no touch and its display scale is set for the process, whole.
                 exact_presses(program, checks)
                 phone(page, os.path.abspath(arguments[2]), checks)
+            if arguments[0] == "firefox":
+                shown_as_drawn(program, checks)
     except RuntimeError as error:
         checks.check(False, str(error))
     except Exception as error:
