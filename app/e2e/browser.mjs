@@ -146,13 +146,24 @@ async function touches({ steps }) {
   return true;
 }
 
-// A two-finger pinch out around (x, y); the page's zoom after it.
+// A pinch out by two fingers that start 30 pixels apart around (x, y), on one button if it is
+// there, and move apart by 300; the page's zoom after it. (DevTools' own pinch gesture starts
+// its fingers too far apart to start on one button.)
 async function pinch({ x, y }) {
   const session = await page.createCDPSession();
-  await session.send('Input.synthesizePinchGesture',
-    { x, y, scaleFactor: 4, gestureSourceType: 'touch' });
+  for (let step = 0; step <= 10; step++) {
+    const spread = 15 + 15 * step;
+    await session.send('Input.dispatchTouchEvent', {
+      type: step === 0 ? 'touchStart' : 'touchMove',
+      touchPoints: [{ id: 1, x: x - spread, y }, { id: 2, x: x + spread, y }],
+    });
+    await new Promise((resolve) => setTimeout(resolve, 16));
+  }
+  await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   await session.detach();
-  return page.evaluate(() => window.visualViewport.scale);
+  // The zoom, once the gesture's last frame is drawn.
+  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(
+    () => requestAnimationFrame(() => resolve(window.visualViewport.scale)))));
 }
 
 const Commands = {
