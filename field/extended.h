@@ -36,9 +36,9 @@ struct HardwareExtended
 #define FIELDMAP_HAS_X87_EXTENDED 0
 #endif
 
-// The implementation FieldLevel uses: long double where it is the 80-bit format, unless the
-// build asks for the software one (CMake option FIELDMAP_SOFTWARE_EXTENDED).
-#if FIELDMAP_HAS_X87_EXTENDED && !defined(FIELDMAP_SOFTWARE_EXTENDED)
+// The implementation FieldLevel uses: long double where it is the 80-bit format (x86), else the
+// integer one (64-bit Arm, WebAssembly). The tests compare the two where both exist.
+#if FIELDMAP_HAS_X87_EXTENDED
 using Extended = HardwareExtended;
 #else
 using Extended = SoftwareExtended;
