@@ -17,8 +17,8 @@
 # - the prefix's wineserver and Wine's system processes (winedevice.exe, ...). Started by the
 #   first program of a server, those would hold that program's standard error open until the
 #   server goes, and CTest waits for the end of a test's output: so the server is started here
-#   with its output going nowhere, kept 3 s after its last program, and a program that writes
-#   nothing is its first.
+#   with its output going nowhere, kept 30 s after its last program (so that tests run one
+#   after another do not meet it shutting down), and a program that writes nothing is its first.
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -46,7 +46,7 @@ if [ ! -e "$prefix/.made" ]; then
     touch "$prefix/.made"
 fi
 # wineserver exits with status 2 where the prefix has a server already.
-if wineserver -p3 </dev/null >/dev/null 2>&1 {lock}>&-; then
+if wineserver -p30 </dev/null >/dev/null 2>&1 {lock}>&-; then
     wine cmd /c exit </dev/null >/dev/null 2>&1 {lock}>&-
 fi
 exec {lock}>&-
