@@ -54,7 +54,10 @@ std::string PageLayoutJson()
             + ",\"name\":\"" + MapButtonName(button.caption, button.map) + "\",\"description\":\""
             + MapButtonDescription(button.map) + "\"}";
     }
-    return json + "],\"mapName\":\"" + FieldMapName + "\"}";
+    const auto key = [](DialogKey value) { return std::to_string(static_cast<int>(value)); };
+    return json + "],\"mapName\":\"" + FieldMapName + "\",\"dialogKeys\":{\"NextButton\":"
+        + key(DialogKey::NextButton) + ",\"PreviousButton\":" + key(DialogKey::PreviousButton)
+        + ",\"PressButton\":" + key(DialogKey::PressButton) + "}}";
 }
 
 void Page::Resize(int32_t width, int32_t height)

@@ -19,8 +19,9 @@
 // that has none.
 uint16_t VirtualKeyOfCode(std::string_view code);
 
-// The layout the page builds its elements from, as JSON: the caption, the background colour
-// and each button's caption, box, accessible name and description.
+// The layout the page builds its elements from, as JSON: the caption, the background colour,
+// each button's caption, box, accessible name and description, the drawing area's name, and the
+// values of the dialog keys that fieldmap_key_down returns.
 std::string PageLayoutJson();
 
 class Page

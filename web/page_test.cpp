@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -74,7 +77,10 @@ protected:
     {
         std::vector<uint8_t> bytes;
         for (int32_t i = 0; i < page.Width() * page.Height(); ++i)
-            bytes.insert(bytes.end(), { 0xef, 0xef, 0xef, 255 });
+            bytes.insert(bytes.end(),
+                { static_cast<uint8_t>(Page::Background >> 16),
+                    static_cast<uint8_t>(Page::Background >> 8),
+                    static_cast<uint8_t>(Page::Background), 255 });
         return bytes;
     }
 
@@ -146,15 +152,39 @@ TEST_F(PageTest, ANewSizeClearsTheAreaUntilTheNextMap)
     EXPECT_EQ(page.Description().substr(0, 41), "Grey map drawn, 600 by 450 pixels, origin");
 }
 
+// A CSS colour #rrggbb as 0xffRRGGBB; 0 for anything else.
+uint32_t CssColour(std::string_view css)
+{
+    uint32_t rgb = 0;
+    const char *end = css.data() + css.size();
+    if (css.size() != 7 || css[0] != '#'
+        || std::from_chars(css.data() + 1, end, rgb, 16).ptr != end)
+        return 0;
+    return 0xff000000u | rgb;
+}
+
 TEST(PageLayout, GivesTheWindowsCaptionColoursAndButtons)
 {
-    EXPECT_EQ(PageLayoutJson(),
-        R"({"caption":"Form1","background":"#efefef","buttons":[)"
+    // The background is the page's own, whatever it is; the rest is as the script reads it, with
+    // the dialog keys that fieldmap_key_down returns.
+    std::string json = PageLayoutJson();
+    const std::string background = R"("background":")";
+    const size_t found = json.find(background);
+    ASSERT_NE(found, std::string::npos);
+    const size_t at = found + background.size();
+    EXPECT_EQ(CssColour(std::string_view(json).substr(at, 7)), Page::Background);
+    json.erase(at, 7);
+    const auto value = [](DialogKey key) { return std::to_string(static_cast<int>(key)); };
+    EXPECT_EQ(json,
+        R"({"caption":"Form1","background":"","buttons":[)"
         R"({"caption":"Button1","left":48,"top":16,"width":75,"height":25,"map":1,)"
         R"("name":"Button1, grey map","description":"The stronger the field, the darker"},)"
         R"({"caption":"Button2","left":144,"top":16,"width":75,"height":25,"map":2,)"
         R"("name":"Button2, threshold map","description":"Red above level 192"}],)"
-        R"("mapName":"Field map"})");
+        R"("mapName":"Field map","dialogKeys":{"NextButton":)"
+            + value(DialogKey::NextButton) + R"(,"PreviousButton":)"
+            + value(DialogKey::PreviousButton) + R"(,"PressButton":)"
+            + value(DialogKey::PressButton) + "}}");
 }
 
 } // namespace
