@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/layout.h"
 #include "widgets/button.h"
 #include "widgets/form.h"
 #include "widgets/paint_box.h"
@@ -23,12 +24,8 @@ struct TestForm
         form.resize(300, 200);
         box = new TPaintBox(&form);
         box->SetAlign(TAlign::Client);
-        first = new TButton(&form);
-        first->setGeometry(48, 16, 75, 25);
-        first->TabOrder = 0;
-        second = new TButton(&form);
-        second->setGeometry(144, 16, 75, 25);
-        second->TabOrder = 1;
+        first = NewButton(0);
+        second = NewButton(1);
         form.OnKeyDown = [this](QObject *, uint16_t &key, TShiftState) { keys.push_back(key); };
         first->OnClick = [this](QObject *) { clicks.push_back(first); };
         second->OnClick = [this](QObject *) { clicks.push_back(second); };
@@ -37,6 +34,16 @@ struct TestForm
             presses.push_back({ button, x, y });
         };
         first->setFocus();
+    }
+
+    // The button at place in tab order, where the window has it.
+    TButton *NewButton(int place)
+    {
+        const Box &box = MapButtons[place].box;
+        auto *button = new TButton(&form);
+        button->setGeometry(box.left, box.top, box.width, box.height);
+        button->TabOrder = place;
+        return button;
     }
 
     TForm form;
