@@ -1,23 +1,44 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that are missing: `deps.sh run` those that building and running
 # the program need, `deps.sh test` those and what the tests need as well, `deps.sh page` those
-# that building the web page alone needs.
+# that building the web page alone needs. What the Debian package builds with, depends on and
+# recommends is read from debian/control, so that it is written once.
 # Runs apt-get as root, through sudo when started as another user.
 set -euo pipefail
 
-# The compiler, the build tools and Qt; the SVG plugin reads the window icon.
-packages=(g++ cmake ninja-build qt6-base-dev libqt6svg6)
+# The relations of debian/control's field $1, one a line, as written there (versions, build
+# profiles), without substitution variables.
+control="$(dirname "$0")/../debian/control"
+relations() {
+    awk -v field="$1" '/^[^ ]/ { on = index($0, field ":") == 1; sub(/^[^:]*:/, "") } on' \
+        "$control" | tr , '\n' | sed -E 's/^[[:space:]]+//; s/[[:space:]]+$//' \
+        | grep -v -e '^$' -e '^\$'
+}
+# The package names of relations.
+names() { sed -E 's/[[:space:]]*[(<].*//; s/^debhelper-compat$/debhelper/'; }
+
+# The compiler, and the build tools, Qt and the SVG plugin (which reads the window icon) as
+# debian/control names them: what it builds with in every profile but debhelper, which only
+# the package's build uses, and what the program depends on.
+mapfile -t packages < <(echo g++
+    relations Build-Depends | grep -v -e '<' -e '^debhelper-compat ' | names
+    relations Depends | names)
 case "${1:-}" in
 run) ;;
 page) packages=(cmake ninja-build emscripten) ;;
 test)
+    # The rest of the package's build dependencies (debhelper, the unit tests' GoogleTest) and
+    # what the program recommends (Qt's Wayland plugin), then what the other tests need.
+    mapfile -t -O ${#packages[@]} packages < <(
+        relations Build-Depends | grep -e '<' -e '^debhelper-compat ' | names
+        relations Recommends | names)
     packages+=(
-        build-essential git libgtest-dev libbenchmark-dev clang-format shellcheck pyflakes3
+        build-essential git libbenchmark-dev clang-format shellcheck pyflakes3
         desktop-file-utils dpkg-dev
-        file lintian appstream man-db debhelper autopkgtest diffoscope-minimal xauth
+        file lintian appstream man-db autopkgtest diffoscope-minimal xauth
         mmdebstrap zstd uidmap
         libx11-dev libxtst-dev libxdamage-dev xvfb xdotool x11-utils x11-xkb-utils imagemagick
-        python3 sway wayvnc grim qt6-wayland dbus at-spi2-core python3-pyatspi
+        python3 sway wayvnc grim dbus at-spi2-core python3-pyatspi
         orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng openbox procps
         emscripten nodejs chromium firefox-esr webkit2gtk-driver
     )
