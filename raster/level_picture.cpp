@@ -1,20 +1,14 @@
 #include "raster/level_picture.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
 #include <optional>
 
 const Palette &PaletteOf(int32_t mode)
 {
-    static const auto Make = [](int32_t style) {
-        std::array<uint32_t, 256> colours;
-        for (int level = 0; level < 256; ++level)
-            colours[level] = PackedColor(FieldColor(style, static_cast<uint8_t>(level)));
-        return Palette(colours);
-    };
-    static const Palette Grey = Make(GreyMap);
-    static const Palette Threshold = Make(ThresholdMap);
+    // FieldColor's colours of the two styles, as palette_test checks level by level.
+    static const Palette Grey = Palette::GreyRamp();
+    static const Palette Threshold = Palette::Step(192, PackedColor(Black), PackedColor(Red));
     return mode == ThresholdMap ? Threshold : Grey;
 }
 
@@ -137,15 +131,7 @@ void LevelPicture::Paint(int32_t left, int32_t top, int32_t columns, int32_t row
         return;
     }
     strip.Flush();
-    // The palette in the order asked for: a ramp or a step stays one, converted as fast.
-    std::optional<Palette> reordered;
-    if (order == PixelOrder::Rgba8) {
-        std::array<uint32_t, 256> shown;
-        for (int level = 0; level < 256; ++level)
-            shown[level] = RgbaBytes(palette.Colour(static_cast<uint8_t>(level)));
-        reordered.emplace(shown);
-    }
-    const Palette &shown = reordered ? *reordered : palette;
+    const Palette shown = palette.In(order);
     for (int32_t y = top; y < top + rows; ++y)
         ConvertLevels(shown, levels + y * stride + left, columns, to + (y - top) * toStride);
     for (const ListedPixel &pixel : listed) {

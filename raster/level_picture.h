@@ -20,14 +20,6 @@ constexpr uint32_t PackedColor(Color color)
     return PackedRgb(color.r, color.g, color.b);
 }
 
-// How a painted pixel lies in memory.
-enum class PixelOrder : uint8_t {
-    // One 32-bit value 0xffRRGGBB: QImage's RGB32.
-    Rgb32,
-    // Bytes R, G, B, 255 (RgbaBytes): a canvas's ImageData.
-    Rgba8,
-};
-
 // A picture that a render draws on, kept as one byte per pixel: the pixel's level, shown through
 // the palette of the style drawn, with a short list of single pixels of other colours on top.
 //

@@ -1,57 +1,69 @@
 #include "raster/palette.h"
 
 #include <algorithm>
-#include <functional>
 
-Palette::Palette(const std::array<uint32_t, 256> &levelColours) : colours(levelColours)
+Palette Palette::GreyRamp()
 {
-    bool ramp = true;
-    for (int level = 0; level < 256; ++level) {
-        const auto grey = static_cast<uint8_t>(255 - level);
-        ramp = ramp && colours[level] == PackedRgb(grey, grey, grey);
-    }
-    if (ramp) {
-        kind = Kind::GreyRamp;
-        return;
-    }
-    // A step: the colour changes at most once, going up the levels.
-    const auto change = std::adjacent_find(colours.begin(), colours.end(), std::not_equal_to());
-    const auto last = change == colours.end() ? change : change + 1;
-    if (std::all_of(last, colours.end(), [&](uint32_t c) { return c == *last; })) {
-        kind = Kind::Step;
-        threshold = static_cast<uint8_t>(last == colours.end() ? 255 : last - colours.begin() - 1);
-        below = colours.front();
-        above = colours.back();
-    }
+    Palette ramp;
+    ramp.kind = Kind::GreyRamp;
+    return ramp;
 }
 
-Palette Palette::Plain(uint32_t colour)
+Palette Palette::Step(uint8_t threshold, uint32_t below, uint32_t above)
 {
-    std::array<uint32_t, 256> colours;
-    colours.fill(colour);
-    return Palette(colours);
+    Palette step;
+    step.threshold = threshold;
+    step.below = below;
+    step.above = above;
+    return step;
+}
+
+uint32_t Palette::Colour(uint8_t level) const
+{
+    if (kind == Kind::GreyRamp) {
+        const auto grey = static_cast<uint8_t>(255 - level);
+        return PackedRgb(grey, grey, grey);
+    }
+    return level > threshold ? above : below;
 }
 
 std::optional<uint8_t> Palette::LevelOf(uint32_t colour) const
 {
-    const auto found = std::find(colours.begin(), colours.end(), colour);
-    if (found == colours.end())
-        return std::nullopt;
-    return static_cast<uint8_t>(found - colours.begin());
+    if (kind == Kind::GreyRamp) {
+        const auto grey = static_cast<uint8_t>(colour);
+        if (colour != PackedRgb(grey, grey, grey))
+            return std::nullopt;
+        return static_cast<uint8_t>(255 - grey);
+    }
+    if (colour == below)
+        return uint8_t { 0 };
+    if (colour == above && threshold < 255)
+        return static_cast<uint8_t>(threshold + 1);
+    return std::nullopt;
 }
 
 std::optional<uint32_t> Palette::SoleColour() const
 {
-    if (kind == Kind::Step && below == above)
+    if (kind == Kind::Step && (below == above || threshold == 255))
         return below;
     return std::nullopt;
+}
+
+Palette Palette::In(PixelOrder order) const
+{
+    Palette ordered = *this;
+    if (order == PixelOrder::Rgba8) {
+        ordered.below = RgbaBytes(below);
+        ordered.above = RgbaBytes(above);
+    }
+    return ordered;
 }
 
 // The kernels, with access to the palette's form.
 struct PaletteKernels
 {
     // Plain C++ that the compiler vectorises for whatever instruction set the function it is
-    // inlined into is built for: the ramp and the step by arithmetic, a table level by level.
+    // inlined into is built for.
     [[gnu::always_inline]] static inline void Convert(
         const Palette &palette, const uint8_t *levels, int32_t count, uint32_t *pixels)
     {
@@ -70,10 +82,6 @@ struct PaletteKernels
                 pixels[i] = levels[i] > threshold ? above : below;
             return;
         }
-        case Palette::Kind::Table:
-            for (int32_t i = 0; i < count; ++i)
-                pixels[i] = palette.colours[levels[i]];
-            return;
         }
     }
 

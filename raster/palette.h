@@ -2,7 +2,6 @@
 
 #include "cpu/instruction_sets.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -23,18 +22,28 @@ constexpr uint32_t RgbaBytes(uint32_t colour)
     return (colour & 0xff00ff00u) | (colour >> 16 & 0xffu) | (colour & 0xffu) << 16;
 }
 
-// The colour of each of the 256 levels. A palette that is a grey ramp (level L shows grey
-// 255 - L) or a step (levels up to a threshold show one colour, those above it another) is
-// converted by arithmetic a vector at a time; any other by looking each level up.
+// How a painted pixel lies in memory.
+enum class PixelOrder : uint8_t {
+    // One 32-bit value 0xffRRGGBB: QImage's RGB32.
+    Rgb32,
+    // Bytes R, G, B, 255 (RgbaBytes): a canvas's ImageData.
+    Rgba8,
+};
+
+// The colour of each of the 256 levels, in one of the two forms the maps take: a grey ramp
+// (level L shows grey 255 - L) or a step (the levels up to a threshold show one colour, those
+// above it another). Both are converted by arithmetic, a vector of pixels at a time.
 class Palette
 {
 public:
-    // The palette that shows level L in colours[L].
-    explicit Palette(const std::array<uint32_t, 256> &colours);
+    // Level L shows grey 255 - L.
+    static Palette GreyRamp();
+    // Levels up to threshold show below, the levels above it above.
+    static Palette Step(uint8_t threshold, uint32_t below, uint32_t above);
     // Every level shows colour, as a picture cleared to its background.
-    static Palette Plain(uint32_t colour);
+    static Palette Plain(uint32_t colour) { return Step(255, colour, colour); }
 
-    uint32_t Colour(uint8_t level) const { return colours[level]; }
+    uint32_t Colour(uint8_t level) const;
 
     // The lowest level that this palette shows in the colour, if any.
     std::optional<uint8_t> LevelOf(uint32_t colour) const;
@@ -42,15 +51,19 @@ public:
     // The colour of every level, where the palette shows only one.
     std::optional<uint32_t> SoleColour() const;
 
+    // The same palette with its colours in the order given. (A grey's bytes read the same
+    // either way: only a step's two colours change.)
+    Palette In(PixelOrder order) const;
+
 private:
+    Palette() = default;
+
     enum class Kind : uint8_t {
         GreyRamp,
         Step,
-        Table,
     };
 
-    std::array<uint32_t, 256> colours {};
-    Kind kind = Kind::Table;
+    Kind kind = Kind::Step;
     // For a step: the last level that shows below; the levels above it show above.
     uint8_t threshold = 255;
     uint32_t below = 0;
@@ -64,9 +77,8 @@ private:
 // memory, and AVX2 moves the bytes as fast.)
 const std::vector<InstructionSet> &ConvertKernels();
 
-// pixels[i] = palette.Colour(levels[i]) for 0 <= i < count, a vector of pixels at a time where
-// the palette is a ramp or a step. A palette of one colour fills the pixels without reading the
-// levels.
+// pixels[i] = palette.Colour(levels[i]) for 0 <= i < count, a vector of pixels at a time. A
+// palette of one colour fills the pixels without reading the levels.
 // Requires: count >= 0.
 void ConvertLevels(const Palette &palette, const uint8_t *levels, int32_t count, uint32_t *pixels);
 

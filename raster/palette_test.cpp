@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
@@ -17,45 +16,59 @@ struct NamedPalette
     Palette palette;
 };
 
-// The palette whose level L shows colour(L).
-template <typename Function> Palette Made(Function colour)
-{
-    std::array<uint32_t, 256> colours;
-    for (int level = 0; level < 256; ++level)
-        colours[level] = colour(level);
-    return Palette(colours);
-}
-
 uint32_t Grey(int level)
 {
     const auto grey = static_cast<uint8_t>(255 - level);
     return PackedRgb(grey, grey, grey);
 }
 
-// Ramps, steps and tables, and palettes that come within one level of the other forms.
+// The maps' palettes, and steps at either end, of two colours or one.
 const std::vector<NamedPalette> &Palettes()
 {
     static const std::vector<NamedPalette> palettes = {
         { "grey map", PaletteOf(GreyMap) },
         { "threshold map", PaletteOf(ThresholdMap) },
-        { "grey ramp", Made(Grey) },
-        { "ramp but one level",
-            Made([](int level) { return level == 77 ? PackedRgb(1, 2, 3) : Grey(level); }) },
-        { "step at 0",
-            Made([](int level) { return level > 0 ? PackedRgb(4, 5, 6) : PackedRgb(1, 2, 3); }) },
-        { "step at 254",
-            Made([](int level) { return level > 254 ? PackedRgb(6, 5, 4) : PackedRgb(9, 8, 7); }) },
-        { "two steps", Made([](int level) {
-             return level > 200 ? PackedRgb(1, 1, 1)
-                                : (level > 100 ? PackedRgb(2, 2, 2) : PackedRgb(1, 1, 1));
-         }) },
-        { "table", Made([](int level) {
-             return PackedRgb(static_cast<uint8_t>(level * 7), static_cast<uint8_t>(level),
-                 static_cast<uint8_t>(level ^ 0x5a));
-         }) },
+        { "step at 0", Palette::Step(0, PackedRgb(1, 2, 3), PackedRgb(4, 5, 6)) },
+        { "step at 254", Palette::Step(254, PackedRgb(9, 8, 7), PackedRgb(6, 5, 4)) },
+        { "step at 255", Palette::Step(255, PackedRgb(9, 8, 7), PackedRgb(6, 5, 4)) },
+        { "step of one colour", Palette::Step(100, PackedRgb(7, 7, 7), PackedRgb(7, 7, 7)) },
         { "plain", Palette::Plain(PackedRgb(0xf0, 0xf0, 0xf0)) },
+        { "threshold map in canvas order", PaletteOf(ThresholdMap).In(PixelOrder::Rgba8) },
     };
     return palettes;
+}
+
+// The palettes the program makes show each level in its FieldColor, and the forms make the
+// colours they say.
+TEST(PaletteTest, ShowTheColoursTheyAreMadeOf)
+{
+    for (int32_t mode : { GreyMap, ThresholdMap }) {
+        for (int level = 0; level < 256; ++level) {
+            const auto l = static_cast<uint8_t>(level);
+            EXPECT_EQ(PaletteOf(mode).Colour(l), PackedColor(FieldColor(mode, l)))
+                << "mode " << mode << ", level " << level;
+        }
+    }
+    for (int level = 0; level < 256; ++level) {
+        const auto l = static_cast<uint8_t>(level);
+        EXPECT_EQ(Palette::GreyRamp().Colour(l), Grey(level)) << level;
+        EXPECT_EQ(Palette::Step(77, 1, 2).Colour(l), level > 77 ? 2u : 1u) << level;
+        EXPECT_EQ(Palette::Plain(5).Colour(l), 5u) << level;
+    }
+}
+
+// In a canvas's byte order, every level's colour is the same colour's bytes R, G, B, 255.
+TEST(PaletteTest, GiveColoursInEitherOrder)
+{
+    for (const NamedPalette &named : Palettes()) {
+        const Palette reordered = named.palette.In(PixelOrder::Rgba8);
+        for (int level = 0; level < 256; ++level) {
+            const auto l = static_cast<uint8_t>(level);
+            EXPECT_EQ(named.palette.In(PixelOrder::Rgb32).Colour(l), named.palette.Colour(l));
+            ASSERT_EQ(reordered.Colour(l), RgbaBytes(named.palette.Colour(l)))
+                << named.name << ", level " << level;
+        }
+    }
 }
 
 class Kernels : public ::testing::TestWithParam<InstructionSet>
@@ -88,7 +101,7 @@ TEST_P(Kernels, GiveThePalettesColours)
 INSTANTIATE_TEST_SUITE_P(Available, Kernels, ::testing::ValuesIn(ConvertKernels()),
     [](const auto &info) { return std::string(InstructionSetName(info.param)); });
 
-// LevelOf finds a level for exactly the colours a palette shows.
+// LevelOf finds the lowest level of exactly the colours a palette shows.
 TEST(PaletteTest, LevelOfFindsTheColoursShown)
 {
     for (const NamedPalette &named : Palettes()) {
@@ -97,6 +110,8 @@ TEST(PaletteTest, LevelOfFindsTheColoursShown)
             const std::optional<uint8_t> found = named.palette.LevelOf(colour);
             ASSERT_TRUE(found) << named.name << ", level " << level;
             EXPECT_EQ(named.palette.Colour(*found), colour) << named.name << ", level " << level;
+            for (int lower = 0; lower < *found; ++lower)
+                ASSERT_NE(named.palette.Colour(static_cast<uint8_t>(lower)), colour) << named.name;
         }
         for (uint32_t other : { PackedRgb(255, 255, 0), PackedRgb(1, 2, 4), 0x00ffffffu })
             EXPECT_FALSE(named.palette.LevelOf(other)) << named.name;
