@@ -36,33 +36,27 @@ void LevelPicture::Reset(int32_t newWidth, int32_t newHeight, uint32_t backgroun
     style = 0;
     palette = Palette::Plain(background);
     listed.clear();
-    colours = {};
 }
 
 void LevelPicture::SetPixel(int32_t x, int32_t y, Color color)
 {
-    if (!Inside(x, y))
-        return;
-    const uint32_t colour = PackedColor(color);
+    if (Inside(x, y))
+        SetColour(x, y, PackedColor(color));
+}
+
+void LevelPicture::SetColour(int32_t x, int32_t y, uint32_t colour)
+{
     const auto at = [&](const ListedPixel &pixel) { return pixel.x == x && pixel.y == y; };
-    if (!AsColours()) {
-        if (const std::optional<uint8_t> level = palette.LevelOf(colour)) {
-            strip.Set(x, y, *level);
-            std::erase_if(listed, at);
-            return;
-        }
-        if (const auto found = std::find_if(listed.begin(), listed.end(), at);
-            found != listed.end()) {
-            found->colour = colour;
-            return;
-        }
-        if (listed.size() < ListedPixels) {
-            listed.push_back({ x, y, colour });
-            return;
-        }
-        KeepColours();
+    if (const std::optional<uint8_t> level = palette.LevelOf(colour)) {
+        strip.Set(x, y, *level);
+        std::erase_if(listed, at);
+        return;
     }
-    colours[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = colour;
+    if (const auto found = std::find_if(listed.begin(), listed.end(), at); found != listed.end()) {
+        found->colour = colour;
+        return;
+    }
+    listed.push_back({ x, y, colour });
 }
 
 void LevelPicture::SetLevels(
@@ -82,14 +76,10 @@ void LevelPicture::SetLevels(
             palette = PaletteOf(mode);
         style = mode;
         listed.clear();
-        colours = {};
-    } else if (mode != style && !AsColours()) {
-        KeepColours();
-    }
-    if (AsColours()) {
+    } else if (mode != style) {
         const Palette &shown = PaletteOf(mode);
         for (int64_t y = top; y < bottom; ++y)
-            colours[static_cast<size_t>(y * width + x)] = shown.Colour(from[y - top]);
+            SetColour(x, static_cast<int32_t>(y), shown.Colour(from[y - top]));
         return;
     }
     std::erase_if(listed, [&](const ListedPixel &pixel) {
@@ -106,36 +96,18 @@ uint8_t *LevelPicture::LendLevelMemory(int32_t x, int32_t y0, int32_t count)
     return strip.StorageFor(x, y0);
 }
 
-void LevelPicture::KeepColours()
-{
-    // Painted while the picture is still levels, then kept.
-    std::vector<uint32_t> shown(static_cast<size_t>(width) * static_cast<size_t>(height));
-    Paint(0, 0, width, height, shown.data(), width);
-    colours = std::move(shown);
-    listed.clear();
-}
-
 void LevelPicture::Paint(int32_t left, int32_t top, int32_t columns, int32_t rows, uint32_t *to,
     ptrdiff_t toStride, PixelOrder order)
 {
     if (columns <= 0 || rows <= 0)
         return;
-    const auto inOrder = [order](uint32_t colour) {
-        return order == PixelOrder::Rgba8 ? RgbaBytes(colour) : colour;
-    };
-    if (AsColours()) {
-        for (int32_t y = top; y < top + rows; ++y)
-            std::transform(colours.data() + ptrdiff_t { y } * width + left,
-                colours.data() + ptrdiff_t { y } * width + left + columns,
-                to + (y - top) * toStride, inOrder);
-        return;
-    }
     strip.Flush();
     const Palette shown = palette.In(order);
     for (int32_t y = top; y < top + rows; ++y)
         ConvertLevels(shown, levels + y * stride + left, columns, to + (y - top) * toStride);
     for (const ListedPixel &pixel : listed) {
         if (pixel.x >= left && pixel.x < left + columns && pixel.y >= top && pixel.y < top + rows)
-            to[(pixel.y - top) * toStride + (pixel.x - left)] = inOrder(pixel.colour);
+            to[(pixel.y - top) * toStride + (pixel.x - left)] =
+                order == PixelOrder::Rgba8 ? RgbaBytes(pixel.colour) : pixel.colour;
     }
 }

@@ -21,21 +21,20 @@ constexpr uint32_t PackedColor(Color color)
 }
 
 // A picture that a render draws on, kept as one byte per pixel: the pixel's level, shown through
-// the palette of the style drawn, with a short list of single pixels of other colours on top.
+// the palette of the style drawn, with a list of single pixels of other colours on top.
 //
 // A map's levels are the same in both styles; only the palette differs, so a render writes a
 // quarter of the bytes that 32-bit pixels would take, and the colours are made once, as the
 // picture is painted.
 //
-// What a render does, the picture keeps at that speed: the render's first part of levels, at
-// (0, 0), gives the whole picture the render's style and clears the list, and the render then
-// writes every pixel in that style before its markers. A pixel written in a colour that the
-// palette shows is kept as a level (the grey map's white marker is level 0); in any other
-// colour (the threshold map's yellow marker, a colour written by hand) it goes on the list,
-// until levels are written there. Writes in any other order are kept too: the first write
-// that the levels cannot hold (levels in another style that do not start a map, or more pixels
-// of other colours than the list holds) turns the picture into a colour for each pixel, at the
-// cost of one paint of it, until the next map starts.
+// A render's first part of levels, at (0, 0), gives the whole picture the render's style and
+// empties the list; the render then writes every pixel in that style, and its markers. A pixel
+// written in a colour that the palette shows is kept as a level (the grey map's white marker is
+// level 0); in any other colour (the threshold map's yellow marker) it goes on the list, until
+// levels are written there. Any other write is kept too, as a surface of pixels keeps it, in the
+// same two forms: levels in another style than the map's, not starting a map, are written as
+// their colours pixel by pixel. The list is sized for a render's markers: each write of a colour
+// on it searches it, and each paint goes through it.
 class LevelPicture final : public DrawingSurface
 {
 public:
@@ -59,9 +58,6 @@ public:
     void Paint(int32_t left, int32_t top, int32_t columns, int32_t rows, uint32_t *to,
         ptrdiff_t stride, PixelOrder order = PixelOrder::Rgb32);
 
-    // How many pixels of colours that the palette does not show the list holds.
-    static constexpr size_t ListedPixels = 256;
-
 private:
     struct Free
     {
@@ -81,8 +77,8 @@ private:
         return static_cast<uint32_t>(x) < static_cast<uint32_t>(width)
             && static_cast<uint32_t>(y) < static_cast<uint32_t>(height);
     }
-    // Turns the picture into a colour for each pixel, as it shows now.
-    void KeepColours();
+    // Pixel (x, y), inside the picture, becomes colour (0xffRRGGBB).
+    void SetColour(int32_t x, int32_t y, uint32_t colour);
 
     int32_t width = 0;
     int32_t height = 0;
@@ -97,8 +93,4 @@ private:
     int32_t style = 0;
     Palette palette = Palette::Plain(0);
     std::vector<ListedPixel> listed;
-    // Row by row while the picture is kept as colours, until the next map starts; else empty.
-    // (A picture of no pixels takes no write, so empty always means levels.)
-    std::vector<uint32_t> colours;
-    bool AsColours() const { return !colours.empty(); }
 };

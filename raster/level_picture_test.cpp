@@ -58,9 +58,8 @@ TEST_F(LevelPictureTest, ShowsWhatARenderWrites)
     }
 }
 
-// Writes that the levels cannot hold, levels in another style that start no map, or more
-// pixels of other colours than the list holds, turn the picture into colours: every pixel keeps
-// its colour, and the next map is kept as levels again.
+// Writes that no render makes, levels in another style that start no map or many pixels of
+// other colours, show as written, and the next map shows as a render writes it.
 TEST_F(LevelPictureTest, KeepsWritesOutOfARendersOrder)
 {
     MemorySurface grey(40, 30);
@@ -73,7 +72,7 @@ TEST_F(LevelPictureTest, KeepsWritesOutOfARendersOrder)
         RenderFieldMap(GreyMap, picture);
         std::vector<uint32_t> expected = Packed(grey);
         if (manyColours) {
-            for (size_t i = 0; i <= LevelPicture::ListedPixels; ++i) {
+            for (size_t i = 0; i < 600; ++i) {
                 const auto x = static_cast<int32_t>(i % 40);
                 const auto y = static_cast<int32_t>(i / 40);
                 const Color colour { static_cast<uint8_t>(i), 1, static_cast<uint8_t>(i >> 8) };
@@ -127,7 +126,7 @@ TEST_F(LevelPictureTest, KeepsOtherColoursOverTheLevels)
 }
 
 // Painted for a canvas, each pixel's bytes are its red, green, blue and 255, whether the picture
-// is cleared, holds levels and listed pixels, or is kept as colours.
+// is cleared, holds levels and listed pixels, or a pixel of its own colour everywhere.
 TEST_F(LevelPictureTest, PaintsBytesInCanvasOrder)
 {
     LevelPicture picture;
@@ -155,7 +154,7 @@ TEST_F(LevelPictureTest, PaintsBytesInCanvasOrder)
     for (int32_t x = 0; x < 67; ++x)
         for (int32_t y = 0; y < 5; ++y)
             picture.SetPixel(x, y, { static_cast<uint8_t>(x), static_cast<uint8_t>(y), 9 });
-    expectCanvasOrder("colours");
+    expectCanvasOrder("a colour a pixel");
 }
 
 // Any mix of writes, in any order and style, clipped or not, with paints of any part now and

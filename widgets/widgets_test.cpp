@@ -52,6 +52,14 @@ public:
     bool paintedDown = false;
 };
 
+// Draws a threshold map red all over on the canvas, as a render writes a map.
+void DrawRedMap(TCanvas &canvas)
+{
+    const std::vector<uint8_t> levels(static_cast<size_t>(canvas.Height()), 255);
+    for (int32_t x = 0; x < canvas.Width(); ++x)
+        canvas.SetLevels(ThresholdMap, x, 0, canvas.Height(), levels.data());
+}
+
 } // namespace
 
 class WidgetsTest : public QObject
@@ -424,10 +432,7 @@ void WidgetsTest::CanvasKeepsEveryWriteInOrder()
 
 void WidgetsTest::ResizeClearsToTheBackground()
 {
-    TCanvas &canvas = t->box->Canvas();
-    for (int32_t x = 0; x < canvas.Width(); ++x)
-        for (int32_t y = 0; y < canvas.Height(); ++y)
-            canvas.SetPixel(x, y, Red);
+    DrawRedMap(t->box->Canvas());
     t->form.resize(320, 240);
 
     const QImage picture = t->box->Picture();
@@ -516,10 +521,7 @@ void WidgetsTest::PressIsShownByTheWindowsNextRepaint()
 
 void WidgetsTest::ButtonsHideTheCanvasToTheirCorners()
 {
-    TCanvas &canvas = t->box->Canvas();
-    for (int32_t x = 0; x < canvas.Width(); ++x)
-        for (int32_t y = 0; y < canvas.Height(); ++y)
-            canvas.SetPixel(x, y, Red);
+    DrawRedMap(t->box->Canvas());
 
     const QImage shown = t->form.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect buttons[] = { t->first->geometry(), t->second->geometry() };
