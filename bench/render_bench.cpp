@@ -1,15 +1,18 @@
-// Full renders into the drawing area's real canvas image, three ways that differ only in how
-// the levels are computed (the writes are the same):
+// Full renders into the drawing area's real canvas image, and the levels of whole maps alone,
+// computed in the render's parts of columns in several ways:
 //   exact   - RenderFieldMap, the program's own exact render;
-//   literal - FieldLevel called for every pixel, the defining steps one pixel at a time;
-//   limit   - PlainColumnLevels, the inexact vectorised double-precision sum of 1e6 / s;
 //   rested  - exact again, after a rest of 20 ms before each render, as before a person's click:
 //             caches and the other core have gone cold or busy meanwhile;
 //   through_surface, levels_alone - the render onto a surface that keeps nothing, and the same
 //             levels without a surface: what the surface's virtual calls cost;
+//   literal - the levels alone from FieldLevel called for every pixel, the defining steps one
+//             pixel at a time;
+//   limit   - the levels alone from PlainColumnLevels (plain_levels.h), the inexact vectorised
+//             double-precision sum of 1e6 / s: the floor of any exact method;
 //   levels_<kernel> - levels_alone with each kernel this processor runs: what wider vectors
 //             gain.
 // After the table, prints for each size the ratios of the median times of this run.
+#include "bench/plain_levels.h"
 #include "field/column_levels.h"
 #include "field/field.h"
 #include "render/render.h"
@@ -46,23 +49,6 @@ void Rested(benchmark::State &state, TPaintBox &box)
         state.ResumeTiming();
         RenderFieldMap(GreyMap, box.Canvas());
     }
-}
-
-void Literal(benchmark::State &state, TPaintBox &box)
-{
-    for (auto _ : state) {
-        RenderFieldMapWith(
-            GreyMap, box.Canvas(), [](int32_t x, int32_t y0, int32_t count, uint8_t *levels) {
-                for (int32_t i = 0; i < count; ++i)
-                    levels[i] = FieldLevel(x, y0 + i);
-            });
-    }
-}
-
-void Limit(benchmark::State &state, TPaintBox &box)
-{
-    for (auto _ : state)
-        RenderFieldMapWith(GreyMap, box.Canvas(), PlainColumnLevels);
 }
 
 // A surface that lends one part's memory and keeps nothing: a render onto it is the levels and
@@ -116,6 +102,19 @@ void PartLevels(benchmark::State &state, TPaintBox &box, ColumnLevelsFunction co
 void LevelsAlone(benchmark::State &state, TPaintBox &box)
 {
     PartLevels(state, box, ColumnLevels);
+}
+
+void Literal(benchmark::State &state, TPaintBox &box)
+{
+    PartLevels(state, box, [](int32_t x, int32_t y0, int32_t count, uint8_t *levels) {
+        for (int32_t i = 0; i < count; ++i)
+            levels[i] = FieldLevel(x, y0 + i);
+    });
+}
+
+void Limit(benchmark::State &state, TPaintBox &box)
+{
+    PartLevels(state, box, PlainColumnLevels);
 }
 
 // Shows the usual table and keeps the median time of each benchmark.
@@ -200,13 +199,15 @@ int main(int argc, char *argv[])
             const auto found = reporter.medians.find(Label(name, size));
             return found == reporter.medians.end() ? 0.0 : found->second;
         };
-        const double exact = median("exact");
+        const double exact = median("levels_alone");
         const double literal = median("literal");
         const double limit = median("limit");
         if (exact > 0 && limit > 0)
-            std::printf("ratio exact/limit %dx%d = %.3f\n", size[0], size[1], exact / limit);
-        if (exact > 0 && literal > 0)
-            std::printf("ratio literal/exact %dx%d = %.1f\n", size[0], size[1], literal / exact);
+            std::printf("ratio levels_alone/limit %dx%d = %.3f\n", size[0], size[1], exact / limit);
+        if (exact > 0 && literal > 0) {
+            std::printf(
+                "ratio literal/levels_alone %dx%d = %.1f\n", size[0], size[1], literal / exact);
+        }
     }
     std::printf(
         "level kernel: %s (available:", InstructionSetName(AvailableInstructionSets().back()));

@@ -134,28 +134,19 @@ template <typename Mask> [[gnu::always_inline]] inline bool AnyLane(Mask mask)
 
 // Vectors of a kernel's native width: 16 bytes for SSE2, NEON and WebAssembly, 32 for AVX2, 64
 // for AVX-512. (GCC takes no vector_size that depends on a template parameter, hence the macro.)
-template <int Width, typename FloatsType, typename FloatIntsType, typename FloatBytesType,
-    typename DoublesType, typename DoubleIntsType, typename DoubleBytesType>
+template <int Width, typename FloatsType, typename FloatIntsType, typename FloatBytesType>
 struct VectorTypes
 {
     static constexpr int FloatLanes = Width / 4;
     using Floats = FloatsType;
     using FloatInts = FloatIntsType;
     using FloatBytes = FloatBytesType;
-
-    static constexpr int DoubleLanes = Width / 8;
-    using Doubles = DoublesType;
-    using DoubleInts = DoubleIntsType;
-    using DoubleBytes = DoubleBytesType;
 };
 
 #define FIELDMAP_VECTOR_TYPES(width)                                                               \
     VectorTypes<width, float __attribute__((vector_size(width))),                                  \
         int32_t __attribute__((vector_size(width))),                                               \
-        uint8_t __attribute__((vector_size(width / 4))),                                           \
-        double __attribute__((vector_size(width))),                                                \
-        int32_t __attribute__((vector_size(width / 2))),                                           \
-        uint8_t __attribute__((vector_size(width / 8)))>
+        uint8_t __attribute__((vector_size(width / 4)))>
 
 using Sse2Vectors = FIELDMAP_VECTOR_TYPES(16);
 using Avx2Vectors = FIELDMAP_VECTOR_TYPES(32);
@@ -335,53 +326,10 @@ private:
     float dx2[FieldSources] {};
 };
 
-// The plain estimate alone, a division per source and no settling of the pixels near a
-// boundary: not exact. It shows what the exact levels cost over the plainest vector loop.
-template <typename V>
-[[gnu::always_inline]] inline void PlainLevels(
-    int32_t x, int32_t y0, int32_t count, uint8_t *levels)
-{
-    using Doubles = typename V::Doubles;
-    constexpr int Lanes = V::DoubleLanes;
-    Doubles dx2[FieldSources];
-    Doubles sy[FieldSources];
-    for (int k = 0; k < FieldSources; ++k) {
-        const double dx = static_cast<double>(x) - SourceX[k + 1];
-        dx2[k] = Doubles {} + dx * dx;
-        sy[k] = Doubles {} + static_cast<double>(SourceY[k + 1]);
-    }
-    Doubles lane {};
-    for (int j = 0; j < Lanes; ++j)
-        lane[j] = j;
-    for (int32_t i = 0; i < count; i += Lanes) {
-        const Doubles y = lane + static_cast<double>(y0 + i);
-        Doubles sum {};
-        for (int k = 0; k < FieldSources; ++k) {
-            const Doubles dy = y - sy[k];
-            sum += 1e6 / (dx2[k] + dy * dy);
-        }
-        sum = sum < 255.0 ? sum : 255.0;
-        const Doubles rounded = (sum + RoundingShift) - RoundingShift;
-        const auto bytes = __builtin_convertvector(
-            __builtin_convertvector(rounded, typename V::DoubleInts), typename V::DoubleBytes);
-        if (count - i >= Lanes) [[likely]] {
-            std::memcpy(levels + i, &bytes, Lanes);
-        } else {
-            for (int32_t j = 0; j < count - i; ++j)
-                levels[i + j] = bytes[j];
-        }
-    }
-}
-
 void LevelsBaseline(
     const LevelTolerances &tolerances, int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 {
     ColumnKernel<Sse2Vectors>(tolerances, x, y0, count, levels).Levels();
-}
-
-void PlainLevelsBaseline(int32_t x, int32_t y0, int32_t count, uint8_t *levels)
-{
-    PlainLevels<Sse2Vectors>(x, y0, count, levels);
 }
 
 #if defined(__x86_64__)
@@ -391,66 +339,40 @@ void PlainLevelsBaseline(int32_t x, int32_t y0, int32_t count, uint8_t *levels)
     ColumnKernel<Avx2Vectors>(tolerances, x, y0, count, levels).Levels();
 }
 
-[[gnu::target("avx2")]] void PlainLevelsAvx2(int32_t x, int32_t y0, int32_t count, uint8_t *levels)
-{
-    PlainLevels<Avx2Vectors>(x, y0, count, levels);
-}
-
 [[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]] void LevelsAvx512(
     const LevelTolerances &tolerances, int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 {
     ColumnKernel<Avx512Vectors>(tolerances, x, y0, count, levels).Levels();
 }
-
-[[gnu::target("avx512f,avx512vl,avx512bw,avx512dq")]] void PlainLevelsAvx512(
-    int32_t x, int32_t y0, int32_t count, uint8_t *levels)
-{
-    PlainLevels<Avx512Vectors>(x, y0, count, levels);
-}
 #endif
 
-// The exact and the plain loop of each kernel.
-struct KernelFunctions
-{
-    void (*exact)(
-        const LevelTolerances &tolerances, int32_t x, int32_t y0, int32_t count, uint8_t *levels);
-    void (*plain)(int32_t x, int32_t y0, int32_t count, uint8_t *levels);
-};
+using KernelFunction = void (*)(
+    const LevelTolerances &tolerances, int32_t x, int32_t y0, int32_t count, uint8_t *levels);
 
-KernelFunctions FunctionsOf(InstructionSet set)
+KernelFunction FunctionOf(InstructionSet set)
 {
     switch (set) {
 #if defined(__x86_64__)
     case InstructionSet::Avx512:
-        return { LevelsAvx512, PlainLevelsAvx512 };
+        return LevelsAvx512;
     case InstructionSet::Avx2:
-        return { LevelsAvx2, PlainLevelsAvx2 };
+        return LevelsAvx2;
 #endif
     default:
-        return { LevelsBaseline, PlainLevelsBaseline };
+        return LevelsBaseline;
     }
-}
-
-const KernelFunctions &Best()
-{
-    static const KernelFunctions best = FunctionsOf(AvailableInstructionSets().back());
-    return best;
 }
 
 } // namespace
 
 void ColumnLevels(int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 {
-    Best().exact(ExactTolerances, x, y0, count, levels);
+    static const KernelFunction best = FunctionOf(AvailableInstructionSets().back());
+    best(ExactTolerances, x, y0, count, levels);
 }
 
 void ColumnLevelsWith(InstructionSet set, const LevelTolerances &tolerances, int32_t x, int32_t y0,
     int32_t count, uint8_t *levels)
 {
-    FunctionsOf(set).exact(tolerances, x, y0, count, levels);
-}
-
-void PlainColumnLevels(int32_t x, int32_t y0, int32_t count, uint8_t *levels)
-{
-    Best().plain(x, y0, count, levels);
+    FunctionOf(set)(tolerances, x, y0, count, levels);
 }

@@ -34,7 +34,3 @@ void ColumnLevels(int32_t x, int32_t y0, int32_t count, uint8_t *levels);
 // Requires: set is among AvailableInstructionSets().
 void ColumnLevelsWith(InstructionSet set, const LevelTolerances &tolerances, int32_t x, int32_t y0,
     int32_t count, uint8_t *levels);
-
-// The plain double-precision estimate of the same levels (the sum of 1e6 / s rounded), with the
-// best kernel: NOT exact near rounding boundaries. Only for measuring what exactness costs.
-void PlainColumnLevels(int32_t x, int32_t y0, int32_t count, uint8_t *levels);

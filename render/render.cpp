@@ -14,11 +14,6 @@ void ResetRenderMode()
 
 void RenderFieldMap(int32_t mode, DrawingSurface &surface)
 {
-    RenderFieldMapWith(mode, surface, ColumnLevels);
-}
-
-void RenderFieldMapWith(int32_t mode, DrawingSurface &surface, ColumnLevelsFunction columnLevels)
-{
     uint8_t ownLevels[LevelsPerPart];
     const int32_t width = surface.Width();
     for (int32_t x = 0; x < width; ++x) {
@@ -29,7 +24,7 @@ void RenderFieldMapWith(int32_t mode, DrawingSurface &surface, ColumnLevelsFunct
             uint8_t *levels = surface.LendLevelMemory(x, y0, count);
             if (!levels)
                 levels = ownLevels;
-            columnLevels(x, y0, count, levels);
+            ColumnLevels(x, y0, count, levels);
             surface.SetLevels(mode, x, y0, count, levels);
         }
     }

@@ -25,10 +25,3 @@ inline constexpr int32_t LevelsPerPart = 512;
 // lends for them if it does (LendLevelMemory), and handed over with SetLevels.
 // Requires: mode is GreyMap or ThresholdMap.
 void RenderFieldMap(int32_t mode, DrawingSurface &surface);
-
-// Writes the levels of pixels (x, y0) to (x, y0 + count - 1).
-using ColumnLevelsFunction = void (*)(int32_t x, int32_t y0, int32_t count, uint8_t *levels);
-
-// RenderFieldMap with the levels from columnLevels, which must give FieldLevel's levels for the
-// map to be the right one. For measurements.
-void RenderFieldMapWith(int32_t mode, DrawingSurface &surface, ColumnLevelsFunction columnLevels);
