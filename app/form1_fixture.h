@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/form1.h"
-#include "field/field.h"
 #include "render/memory_surface.h"
 #include "render/render.h"
+#include "testing/program_state.h"
 
 #include <QImage>
 #include <QString>
@@ -14,9 +14,7 @@
 // and shown, as main() does. The caller waits for the window to become active.
 inline std::unique_ptr<TForm1> ShowNewForm1()
 {
-    ResetSources();
-    ResetRenderMode();
-    ResetSelectedSource();
+    ResetProgramState();
     auto form = std::make_unique<TForm1>();
     Form1 = form.get();
     form->show();

@@ -347,7 +347,7 @@ void Form1Test::EightKAreaRendersAndRepaints()
     // the program with an 8K map up, before the test's own copy of it below.
     form->repaint();
     const int scale = qRound(form->devicePixelRatioF());
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(FIELDMAP_EMULATED)
+#if defined(__SANITIZE_ADDRESS__) || defined(FIELDMAP_EMULATED)
     qInfo("the memory budget is not checked under a sanitizer or an emulator");
 #else
     // At a scale of 1; a larger scale has a larger backing store.

@@ -99,8 +99,7 @@ void MapExportTest::ExportEqualsTheWindowAfterTheSameClicks()
     const QImage shown = form->PB->Picture();
 
     // The export starts from the sources' start positions, as the program does.
-    ResetSources();
-    ResetRenderMode();
+    ResetProgramState();
     const CommandLine line = ParseCommandLine(arguments);
     QCOMPARE(line.action, CommandAction::Export);
     QCOMPARE(ExportMap(line), 0);

@@ -5,6 +5,7 @@
 #include "render/render.h"
 #include "rules/rules.h"
 #include "testing/named_case.h"
+#include "testing/program_state.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,7 @@ class PageTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ResetSources();
-        ResetRenderMode();
-        ResetSelectedSource();
+        ResetProgramState();
         page.Resize(482, 378);
     }
     void TearDown() override { SetUp(); }
