@@ -4,6 +4,7 @@
 #include "render/memory_surface.h"
 #include "render/render.h"
 #include "testing/named_case.h"
+#include "testing/program_state.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,7 @@ class Rules : public testing::Test
 protected:
     void SetUp() override
     {
-        ResetSources();
-        ResetRenderMode();
-        ResetSelectedSource();
+        ResetProgramState();
         rules.Resize(482, 378);
         rules.TakeAnnouncement();
     }
