@@ -42,7 +42,7 @@ struct CommandLine
     // With UsageError: one line naming the argument that is wrong, without the program's name.
     QString error;
 
-    // With Export: the file, as ArgumentText gives its name.
+    // With Export: the file, as ArgumentText (app/argument_text.h) gives its name.
     QString file;
     // The map's style: GreyMap or ThresholdMap.
     int32_t mode = 0;
@@ -59,18 +59,6 @@ QString HelpText();
 
 // The line --version prints: "fieldmap VERSION".
 QString VersionText();
-
-// An argument's bytes as text: UTF-8, with each byte that is not part of valid UTF-8 kept as
-// the lone surrogate U+DC80 + byte, so that ArgumentBytes gives the same bytes back whatever
-// they are and whatever the locale. A file name is bytes, and two names stay two files.
-QString ArgumentText(const QByteArray &argument);
-
-// The bytes that ArgumentText took the text from.
-QByteArray ArgumentBytes(const QString &text);
-
-// The text for a message on one line: control characters, and the bytes ArgumentText kept
-// apart, written as \xNN.
-QString Printable(const QString &text);
 
 // The image formats an export writes, by file suffix in lower case: lossless ones only.
 QStringList ExportSuffixes();

@@ -1,3 +1,4 @@
+#include "app/argument_text.h"
 #include "app/command_line.h"
 #include "app/form1.h"
 #include "app/map_export.h"

@@ -1,5 +1,6 @@
 #include "app/map_export.h"
 
+#include "app/argument_text.h"
 #include "app/command_line.h"
 #include "app/replace_file.h"
 #include "field/field.h"
