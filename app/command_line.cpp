@@ -228,8 +228,9 @@ QString HelpText()
         "Qt's own options, such as -platform NAME or -display DISPLAY, choose where the\n"
         "window opens.\n"
         "\n"
-        "Exit status: 0 on success; 1 if no display can be opened or the file cannot be\n"
-        "written; 2 if the command line is wrong.\n")
+        "Exit status: 0 on success; 1 if no display can be opened, QT_SCALE_FACTOR\n"
+        "leaves no usable window, or the map cannot be held in memory or written; 2 if\n"
+        "the command line is wrong.\n")
         .arg(ClientSize.width())
         .arg(ClientSize.height());
 }

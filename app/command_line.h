@@ -18,12 +18,9 @@ enum class CommandAction {
     PrintHelp,
     PrintVersion,
     Export,
-    // The arguments are wrong: print the message and stop with UsageErrorStatus.
+    // The arguments are wrong: print the message and stop with ExitStatus::UsageError.
     UsageError,
 };
-
-// Exit status of a wrong command line, as GNU programs use it.
-inline constexpr int UsageErrorStatus = 2;
 
 // The largest width or height of an exported map.
 inline constexpr int MaxExportSide = 32767;

@@ -1,5 +1,6 @@
 #include "app/argument_text.h"
 #include "app/command_line.h"
+#include "app/exit_status.h"
 #include "app/form1.h"
 #include "app/map_export.h"
 #include "app/start.h"
@@ -11,6 +12,17 @@
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+// The status of a text printed in full on stdout.
+int Printed(const QString &text)
+{
+    std::fputs(qPrintable(text), stdout);
+    return static_cast<int>(std::fflush(stdout) == 0 ? ExitStatus::Success : ExitStatus::Failure);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     // The command line is read before Qt looks for a display: help, the version and exports
@@ -21,17 +33,15 @@ int main(int argc, char *argv[])
     const CommandLine line = ParseCommandLine(arguments);
     switch (line.action) {
     case CommandAction::PrintHelp:
-        std::fputs(qPrintable(HelpText()), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return Printed(HelpText());
     case CommandAction::PrintVersion:
-        std::fputs(qPrintable(VersionText()), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return Printed(VersionText());
     case CommandAction::UsageError:
         std::fprintf(stderr, "fieldmap: %s; see 'fieldmap --help'\n",
             Printable(line.error).toUtf8().constData());
-        return UsageErrorStatus;
+        return static_cast<int>(ExitStatus::UsageError);
     case CommandAction::Export:
-        return ExportMap(line);
+        return static_cast<int>(ExportMap(line));
     case CommandAction::ShowWindow:
         break;
     }

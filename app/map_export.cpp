@@ -57,7 +57,7 @@ bool SaveMapImage(const QImage &image, const QString &file, QString &error)
     return ReplaceFile(ArgumentBytes(file), encoded, error);
 }
 
-int ExportMap(const CommandLine &line)
+ExitStatus ExportMap(const CommandLine &line)
 {
     for (const SourcePlacement &source : line.sources) {
         SourceX[source.slot] = source.x;
@@ -67,13 +67,13 @@ int ExportMap(const CommandLine &line)
     if (image.isNull()) {
         std::fprintf(stderr, "fieldmap: --size %dx%d: the map is too large to hold in memory\n",
             line.size.width(), line.size.height());
-        return UsageErrorStatus;
+        return ExitStatus::Failure;
     }
     QString error;
     if (!SaveMapImage(image, line.file, error)) {
         std::fprintf(stderr, "fieldmap: cannot write %s: %s\n",
             Printable(line.file).toUtf8().constData(), Printable(error).toUtf8().constData());
-        return 1;
+        return ExitStatus::Failure;
     }
-    return 0;
+    return ExitStatus::Success;
 }

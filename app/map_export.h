@@ -3,6 +3,8 @@
 // Maps written to image files: the picture the drawing area shows after Button1 or Button2,
 // rendered without a window, and saved so that no half-written file is ever left.
 
+#include "app/exit_status.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -23,6 +25,6 @@ QImage RenderMapImage(int32_t mode, QSize size);
 bool SaveMapImage(const QImage &image, const QString &file, QString &error);
 
 // Carries out --export: moves the sources the command line places, renders its map and saves
-// it. Returns the exit status: 0 once the file is written, 1 if it cannot be written, 2 if the
-// map is too large to hold in memory. Says what went wrong on stderr.
-int ExportMap(const CommandLine &line);
+// it. Success once the file is written; Failure if the map is too large to hold in memory or
+// the file cannot be written, saying why on stderr.
+ExitStatus ExportMap(const CommandLine &line);

@@ -102,7 +102,7 @@ void MapExportTest::ExportEqualsTheWindowAfterTheSameClicks()
     ResetProgramState();
     const CommandLine line = ParseCommandLine(arguments);
     QCOMPARE(line.action, CommandAction::Export);
-    QCOMPARE(ExportMap(line), 0);
+    QCOMPARE(ExportMap(line), ExitStatus::Success);
     QCOMPARE(RenderMode, button);
     const QImage exported(Path("map.png"));
     QCOMPARE(exported.size(), size);

@@ -1,6 +1,7 @@
 #include "app/start.h"
 
 #include "app/client_size.h"
+#include "app/exit_status.h"
 #include "widgets/accessibility.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ void HoldMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
         "an X server such as Xvfb with DISPLAY set\n",
         qPrintable(reason));
     std::fflush(stderr);
-    std::_Exit(1);
+    std::_Exit(static_cast<int>(ExitStatus::Failure));
 }
 
 // Gives the windows the program's icon once the first of them has painted its first frame:
@@ -112,7 +113,7 @@ std::unique_ptr<QApplication> StartApplication(int &argc, char **argv)
     const QString problem = ScaleFactorProblem();
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "fieldmap: %s\n", qPrintable(problem));
-        std::exit(1);
+        std::exit(static_cast<int>(ExitStatus::Failure));
     }
     const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
     auto app = std::make_unique<QApplication>(argc, argv);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The command line of the real program where no display can be opened: --help and --version,
-# exports, their errors (one line, exit status 2, no file left), a file that cannot be written
-# (exit status 1), Qt's own options still taken, a scale factor that leaves no usable window
-# refused, and the manual page naming every option that --help names.
+# exports, their errors (one line, exit status 2, no file left), a map that cannot be held in
+# memory or written (exit status 1), Qt's own options still taken, a scale factor that leaves
+# no usable window refused, and the manual page naming every option that --help names.
 # Usage: command_line_test.sh FIELDMAP VERSION MANPAGE [--no-memory-limit]
 # --no-memory-limit leaves out the map too large to allocate and the file too large to encode,
 # which need a limit on the address space that sanitizers and emulators cannot run under.
@@ -81,11 +81,12 @@ run --export taken.png
 [ "$status" -eq 1 ] && [ "$(ls -A)" = "taken.png" ] || fail "a folder as file: status $status, $(ls -A)"
 rmdir taken.png
 
-# A map too large for the memory there is: status 2, and no file.
+# A map too large for the memory there is: status 1, as for any map that cannot be written, and
+# no file.
 if [ "$memory_limit" != --no-memory-limit ]; then
     (ulimit -v 1000000 && run --export huge.png --size 30000x30000 && echo "$status $err" >"$work/result")
     read -r status err <"$work/result"
-    [ "$status" -eq 2 ] && [[ "$err" == *"too large"* ]] && [ -z "$(ls -A)" ] \
+    [ "$status" -eq 1 ] && [[ "$err" == *"too large"* ]] && [ -z "$(ls -A)" ] \
         || fail "too large: status $status, $err, $(ls -A)"
     # A map that fits but whose file does not, encoded in memory: status 1 in one line, and the
     # former file whole.
