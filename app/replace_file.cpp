@@ -1,5 +1,7 @@
 #include "app/replace_file.h"
 
+#include "app/file_calls.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -117,12 +119,12 @@ QByteArray FolderOf(const QByteArray &path)
     return path.left(slash);
 }
 
-bool WriteAll(int fd, const QByteArray &data, int &number)
+bool WriteAll(FileCalls &calls, int fd, const QByteArray &data, int &number)
 {
     const char *next = data.constData();
     qsizetype left = data.size();
     while (left > 0) {
-        const ssize_t written = write(fd, next, static_cast<size_t>(left));
+        const ssize_t written = calls.Write(fd, next, static_cast<size_t>(left));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -145,9 +147,9 @@ mode_t NewFileMode()
 
 // Gives fd the mode, writes all of data to it and flushes it to the disk; false with the
 // system's error number otherwise.
-bool WriteContents(int fd, mode_t mode, const QByteArray &data, int &number)
+bool WriteContents(FileCalls &calls, int fd, mode_t mode, const QByteArray &data, int &number)
 {
-    if (fchmod(fd, mode) != 0 || !WriteAll(fd, data, number) || fsync(fd) != 0) {
+    if (fchmod(fd, mode) != 0 || !WriteAll(calls, fd, data, number) || calls.Fsync(fd) != 0) {
         if (number == 0)
             number = errno;
         return false;
@@ -202,7 +204,7 @@ int NameUnnamedFile(int fd, const QByteArray &pattern)
 
 } // namespace
 
-bool ReplaceFile(const QByteArray &path, const QByteArray &data, QString &error)
+bool ReplaceFile(const QByteArray &path, const QByteArray &data, QString &error, FileCalls &calls)
 {
     mode_t mode = NewFileMode();
     struct stat existing;
@@ -240,17 +242,17 @@ bool ReplaceFile(const QByteArray &path, const QByteArray &data, QString &error)
     bool written = false;
     // Where the file system has unnamed files, the new file is written as one and named only
     // once it is on the disk: until then nothing, not even SIGKILL, can leave it behind.
-    int fd = open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    int fd = calls.Open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        if (!WriteContents(fd, mode, data, number)) {
-            close(fd);
+        if (!WriteContents(calls, fd, mode, data, number)) {
+            calls.Close(fd);
             error = SystemError(number);
             return false;
         }
         written = NameUnnamedFile(fd, pattern) == 0;
         if (!written) {
             // Neither /proc nor the capability to link a descriptor: written again, named.
-            close(fd);
+            calls.Close(fd);
             fd = -1;
         }
     }
@@ -266,7 +268,7 @@ bool ReplaceFile(const QByteArray &path, const QByteArray &data, QString &error)
     }
     const auto fail = [&](int number) {
         if (fd >= 0)
-            close(fd);
+            calls.Close(fd);
         SignalsHeld held;
         unlink(pendingName);
         pending = 0;
@@ -274,35 +276,35 @@ bool ReplaceFile(const QByteArray &path, const QByteArray &data, QString &error)
         return false;
     };
 
-    if (!written && !WriteContents(fd, mode, data, number))
+    if (!written && !WriteContents(calls, fd, mode, data, number))
         return fail(number);
-    const int closing = close(fd);
+    const int closing = calls.Close(fd);
     fd = -1;
     if (closing != 0)
         return fail(errno);
     // The folder is opened before the rename, to flush the rename to the disk with it: once the
     // rename is done the file is replaced, and a folder that cannot be opened for reading (write
     // and search permission only) is then not flushed rather than reported as a failure.
-    const int folderFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = calls.Open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     {
         SignalsHeld held;
-        if (rename(pendingName, path.constData()) != 0) {
+        if (calls.Rename(pendingName, path.constData()) != 0) {
             const int renaming = errno;
             if (folderFd >= 0)
-                close(folderFd);
+                calls.Close(folderFd);
             return fail(renaming);
         }
         pending = 0;
     }
     if (folderFd < 0)
         return true;
-    if (fsync(folderFd) != 0 && errno != EINVAL) {
+    if (calls.Fsync(folderFd) != 0 && errno != EINVAL) {
         error = QStringLiteral("the file was written, but its folder could not be flushed to "
                                "the disk: %1")
                     .arg(SystemError(errno));
-        close(folderFd);
+        calls.Close(folderFd);
         return false;
     }
-    close(folderFd);
+    calls.Close(folderFd);
     return true;
 }

@@ -2,6 +2,8 @@
 
 // Files replaced whole or not at all, the way an export writes its map.
 
+#include "app/file_calls.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,5 +22,9 @@
 //
 // Returns true once the file is on the disk under its name; otherwise false, with error saying
 // why in the system's words ("No space left on device", "Permission denied", ...), path as it
-// was and nothing else left behind.
-bool ReplaceFile(const QByteArray &path, const QByteArray &data, QString &error);
+// was and nothing else left behind; but where the folder cannot be flushed after the rename,
+// false with the file replaced, and error saying so.
+//
+// The files are opened, written, flushed, closed and renamed through calls.
+bool ReplaceFile(const QByteArray &path, const QByteArray &data, QString &error,
+    FileCalls &calls = SystemFileCalls());
