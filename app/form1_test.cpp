@@ -10,9 +10,12 @@
 #include <QTest>
 #include <QWindow>
 
+#include <cstdint>
 #include <memory>
 
 #include <sys/resource.h>
+
+Q_DECLARE_METATYPE(TMouseButton)
 
 class Form1Test : public QObject
 {
@@ -38,8 +41,8 @@ private slots:
     void PressMovesTheChosenSourceAndRedrawsTheLastMap_data();
     void PressMovesTheChosenSourceAndRedrawsTheLastMap();
     void Slots6To9MoveNothing();
-    void DoubleClickMovesAndRendersTwice();
-    void RightPressOutsideWhileLeftIsHeldStoresThePosition();
+    void EveryPressOfTheAreaMovesAndRedrawsOnce_data();
+    void EveryPressOfTheAreaMovesAndRedrawsOnce();
     void MoveLeavesTheFocusWhereItWas();
     void EightKAreaRendersAndRepaints();
     void PaintsOneFieldPixelPerLogicalPixel();
@@ -290,37 +293,37 @@ void Form1Test::Slots6To9MoveNothing()
     QCOMPARE(form->PB->Picture(), before);
 }
 
-void Form1Test::DoubleClickMovesAndRendersTwice()
+void Form1Test::EveryPressOfTheAreaMovesAndRedrawsOnce_data()
 {
+    QTest::addColumn<TMouseButton>("button");
+    QTest::addColumn<QPoint>("at");
+    QTest::addRow("left, on the area") << TMouseButton::Left << QPoint(200, 150);
+    QTest::addRow("right, far outside") << TMouseButton::Right << QPoint(-700, 40000);
+    QTest::addRow("middle, at the extremes")
+        << TMouseButton::Middle << QPoint(INT32_MIN, INT32_MAX);
+}
+
+// Each press the drawing area reports (each press of a double-click, and presses anywhere while
+// its left button is held: widgets_test) moves the chosen source to its position as it comes
+// and redraws the map once; a marker outside the area is clipped away.
+void Form1Test::EveryPressOfTheAreaMovesAndRedrawsOnce()
+{
+    QFETCH(TMouseButton, button);
+    QFETCH(QPoint, at);
     int renders = 0;
     form->Button1->OnClick = [&](QObject *sender) {
         ++renders;
         form->Button1Click(sender);
     };
-    PressKey(Qt::Key_1);
-    const QPoint at(200, 150);
-    QTest::mousePress(form->PB, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(form->PB, Qt::LeftButton, {}, at);
-    QTest::mouseDClick(form->PB, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(form->PB, Qt::LeftButton, {}, at);
-    QCOMPARE(renders, 2);
-    QCOMPARE(SourceX[1], 200);
-    QCOMPARE(SourceY[1], 150);
-    QCOMPARE(DifferenceFromRender(GreyMap), QString());
-}
-
-// While a left press on the drawing area is held, a right press anywhere reaches it, with a
-// position that may lie far outside; it is stored as it comes and its marker is clipped away.
-void Form1Test::RightPressOutsideWhileLeftIsHeldStoresThePosition()
-{
     PressKey(Qt::Key_2);
-    QTest::mousePress(form->PB, Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::mousePress(form->PB, Qt::RightButton, {}, QPoint(-700, 40000));
-    QCOMPARE(SourceX[2], -700);
-    QCOMPARE(SourceY[2], 40000);
-    QCOMPARE(DifferenceFromRender(GreyMap), QString());
-    QTest::mouseRelease(form->PB, Qt::RightButton, {}, QPoint(-700, 40000));
-    QTest::mouseRelease(form->PB, Qt::LeftButton, {}, QPoint(10, 10));
+    for (int press = 1; press <= 2; ++press) {
+        form->PB->OnMouseDown(form->PB, button, {}, at.x(), at.y());
+        QCOMPARE(renders, press);
+        QCOMPARE(SourceX[2], at.x());
+        QCOMPARE(SourceY[2], at.y());
+        QCOMPARE(RenderMode, GreyMap);
+        QCOMPARE(DifferenceFromRender(GreyMap), QString());
+    }
 }
 
 void Form1Test::MoveLeavesTheFocusWhereItWas()
