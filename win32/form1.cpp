@@ -6,8 +6,11 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -206,7 +209,6 @@ void TForm1::PBMouseDown(int32_t x, int32_t y)
 void TForm1::DrawMap(int32_t mode)
 {
     rules.DrawMap(mode, picture);
-    paintedCurrent = false;
     InvalidateRect(form, nullptr, FALSE);
 }
 
@@ -253,7 +255,6 @@ void TForm1::FitPicture()
         return;
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     picture.Reset(width, height, PackedRgb(GetRValue(face), GetGValue(face), GetBValue(face)));
-    paintedCurrent = false;
     InvalidateRect(form, nullptr, FALSE);
 }
 
@@ -261,23 +262,28 @@ void TForm1::Paint()
 {
     PAINTSTRUCT paint;
     const HDC dc = BeginPaint(form, &paint);
-    const int32_t width = picture.Width();
-    const int32_t height = picture.Height();
-    if (!paintedCurrent) {
-        painted.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-        if (width > 0 && height > 0)
-            picture.Paint(0, 0, width, height, painted.data(), width);
-        paintedCurrent = true;
-    }
     RECT client;
     GetClientRect(form, &client);
     RECT part;
-    if (width > 0 && height > 0 && IntersectRect(&part, &paint.rcPaint, &client)) {
+    if (picture.Width() > 0 && picture.Height() > 0
+        && IntersectRect(&part, &paint.rcPaint, &client)) {
+        // The map pixels the part's device pixels show, painted, then spread over them.
+        const auto mapRange = [this](LONG first, LONG end, int32_t size) {
+            return std::pair { std::clamp(MapPixelOf(first, Scale()), 0, size - 1),
+                std::clamp(MapPixelOf(end - 1, Scale()), 0, size - 1) };
+        };
+        const auto [mapLeft, mapRight] = mapRange(part.left, part.right, picture.Width());
+        const auto [mapTop, mapBottom] = mapRange(part.top, part.bottom, picture.Height());
+        const int32_t mapWidth = mapRight - mapLeft + 1;
+        const int32_t mapHeight = mapBottom - mapTop + 1;
+        std::vector<uint32_t> map(static_cast<size_t>(mapWidth) * static_cast<size_t>(mapHeight));
+        picture.Paint(mapLeft, mapTop, mapWidth, mapHeight, map.data(), mapWidth);
+
         const int32_t columns = part.right - part.left;
         const int32_t rows = part.bottom - part.top;
         std::vector<uint32_t> pixels(static_cast<size_t>(columns) * static_cast<size_t>(rows));
-        ExpandToDevice({ { painted.data(), width }, 0, 0, width, height }, Scale(), part.left,
-            part.top, columns, rows, { pixels.data(), columns });
+        ExpandToDevice({ { map.data(), mapWidth }, mapLeft, mapTop, mapWidth, mapHeight }, Scale(),
+            part.left, part.top, columns, rows, { pixels.data(), columns });
         BITMAPINFO bitmap {};
         bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
         bitmap.bmiHeader.biWidth = columns;

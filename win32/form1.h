@@ -13,7 +13,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <vector>
 
 class TForm1
 {
@@ -57,8 +56,6 @@ private:
     HWND focusedButton = nullptr;
 
     WindowRules rules;
-    // PB's picture, in map pixels, and its colours as last painted.
+    // PB's picture, in map pixels.
     LevelPicture picture;
-    std::vector<uint32_t> painted;
-    bool paintedCurrent = false;
 };
