@@ -1,6 +1,7 @@
 #include "widgets/paint_box.h"
 
 #include "rules/device_pixels.h"
+#include "widgets/x11_edge.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -123,6 +124,8 @@ void TPaintBox::resizeEvent(QResizeEvent *)
 {
     // Also called for a box resized before it was first shown.
     FitPicture();
+    if (FillsWindow())
+        PaintPastBackingStore(*this, palette().color(QPalette::Window));
 }
 
 namespace {
@@ -178,6 +181,16 @@ void TPaintBox::paintEvent(QPaintEvent *event)
             painter.drawImage(part.topLeft(), copy);
         }
     }
+    // The device pixels of the window past Qt's store, once the repaint is on the screen.
+    if (scale != 1 && FillsWindow())
+        QMetaObject::invokeMethod(
+            this, [this] { PaintPastBackingStore(*this, palette().color(QPalette::Window)); },
+            Qt::QueuedConnection);
+}
+
+bool TPaintBox::FillsWindow() const
+{
+    return align == TAlign::Client && parentWidget() && parentWidget()->isWindow();
 }
 
 void TPaintBox::PaintScaled(QRect part, QPainter &painter)

@@ -95,6 +95,16 @@ class X11:
                     text=True).stdout
         return "CARDINAL" in icon
 
+    def canvas(self):
+        """The window's pixels as bytes R, G, B, 255, read back from the X server."""
+        rgb = tool("import", "-window", self.window, "-depth", "8", "rgb:-",
+                   capture_output=True, check=True).stdout
+        out = bytearray(len(rgb) // 3 * 4)
+        for c in range(3):
+            out[c::4] = rgb[c::3]
+        out[3::4] = b"\xff" * (len(rgb) // 3)
+        return bytes(out)
+
     def set_layout(self, layout):
         tool("setxkbmap", "-display", os.environ["DISPLAY"], layout, check=True)
 
@@ -134,16 +144,6 @@ class Windows(X11):
         """Puts the window in the screen's top-left corner, so that all of a large size shows."""
         self.xdotool("windowmove", "--sync", self.window, 0, 0)
         retry(lambda: self.locate() and (self.x, self.y) == (0, 0))
-
-    def canvas(self):
-        """The window's pixels as bytes R, G, B, 255, read back from the X server."""
-        rgb = tool("import", "-window", self.window, "-depth", "8", "rgb:-",
-                   capture_output=True, check=True).stdout
-        out = bytearray(len(rgb) // 3 * 4)
-        for c in range(3):
-            out[c::4] = rgb[c::3]
-        out[3::4] = b"\xff" * (len(rgb) // 3)
-        return bytes(out)
 
 
 def windows_extras(start, fieldmap, checks):
