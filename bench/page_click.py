@@ -3,8 +3,9 @@
 the canvas and to the next frame, in Chromium and Firefox ESR (headless, through
 app/e2e/browser.mjs), beside the native build's work for the same press (page_press), in turns
 size by size. Each press comes after a rest of 50 ms, as a person's clicks come, moves source 1
-and draws the grey map again. The page measures itself: from the press event's time stamp to
-the end of putImageData, and to the next animation frame's start.
+and draws the grey map again. A listener put on the page (app/e2e/press_timings.mjs) measures
+from the press event's time stamp to the end of the page's handler, which ends with
+putImageData, and to the next animation frame's start.
 
 Given several pages (builds to compare), runs them in turns on the same presses.
 
@@ -31,6 +32,7 @@ def browser_presses(name, page, width, height, presses):
         browser.resize(width, height)
         browser.press(85, 28)
         browser.key("1")
+        browser.call("watchPresses")
         to_canvas, to_frame = [], []
         last = None
         for i in range(presses):

@@ -14,6 +14,7 @@ import { createRequire } from 'node:module';
 import { readFileSync } from 'node:fs';
 
 import { decodePng } from './png.mjs';
+import { watchPresses } from './press_timings.mjs';
 
 const [browserName, pagePath] = process.argv.slice(2);
 if (!['chromium', 'firefox', 'webkit'].includes(browserName) || !pagePath) {
@@ -294,7 +295,9 @@ const Commands = {
     walk(await page.accessibility.snapshot({ interestingOnly: false }));
     return nodes;
   },
-  timings: () => page.evaluate(() => window.fieldmapTimings),
+  // The times of the last press on the drawing area (press_timings.mjs), once watched.
+  watchPresses: () => page.evaluate(watchPresses),
+  timings: () => page.evaluate(() => window.pressTimings),
   screenshot: async ({ path }) => {
     await page.screenshot({ path });
     return true;

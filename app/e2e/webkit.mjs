@@ -12,6 +12,7 @@ import { createServer } from 'node:net';
 import { pathToFileURL } from 'node:url';
 
 import { decodePng } from './png.mjs';
+import { watchPresses } from './press_timings.mjs';
 
 const MiniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
@@ -205,7 +206,8 @@ export async function start(pagePath) {
     },
     // The page's own errors reach no WebDriver of WebKit's: none are counted.
     errors: () => 0,
-    timings: () => run('return window.fieldmapTimings;'),
+    watchPresses: () => run(`return ${watchPresses};`),
+    timings: () => run('return window.pressTimings;'),
     screenshot: async ({ path }) => {
       const { writeFileSync } = await import('node:fs');
       writeFileSync(path, Buffer.from(await inSession('GET', '/screenshot'), 'base64'));
