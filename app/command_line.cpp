@@ -206,8 +206,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
 QString HelpText()
 {
     return QStringLiteral(
-        "Usage: fieldmap [OPTION]...\n"
-        "Draws the field of three point sources as a grey map or a threshold map.\n"
+        "Usage: fieldmap [OPTION]...\n" FIELDMAP_DESCRIPTION ".\n"
         "Without options, opens the window; with --export, writes a map to an image file\n"
         "without opening any window.\n"
         "\n"
