@@ -149,9 +149,9 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     const QString map =
         parser.isSet(MapOption) ? parser.values(MapOption).constLast() : QStringLiteral("grey");
     if (map == QLatin1String("grey")) {
-        line.mode = GreyMap;
+        line.mode = MapMode::Grey;
     } else if (map == QLatin1String("threshold")) {
-        line.mode = ThresholdMap;
+        line.mode = MapMode::Threshold;
     } else {
         return UsageError(QStringLiteral("--map %1: the map is 'grey' or 'threshold'").arg(map));
     }

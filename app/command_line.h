@@ -4,6 +4,8 @@
 // --help, --version, or --export of a map to an image file. Qt's own options (-platform,
 // -display, -style, ...) are accepted and left in the arguments for QApplication.
 
+#include "render/surface.h"
+
 #include <QList>
 #include <QPoint>
 #include <QSize>
@@ -41,8 +43,8 @@ struct CommandLine
 
     // With Export: the file, as ArgumentText (app/argument_text.h) gives its name.
     QString file;
-    // The map's style: GreyMap or ThresholdMap.
-    int32_t mode = 0;
+    // With Export: the map to write.
+    MapMode mode = MapMode::NoMap;
     QSize size;
     // In the order given; a later placement of a slot wins.
     QList<SourcePlacement> sources;

@@ -60,7 +60,7 @@ TEST(ExportCommandLine, DefaultsToTheGreyMapOfTheStartArea)
     const CommandLine line = ParseCommandLine(Arguments({ "--export", "out/map.png" }));
     ASSERT_EQ(line.action, CommandAction::Export) << line.error.toStdString();
     EXPECT_EQ(line.file, QStringLiteral("out/map.png"));
-    EXPECT_EQ(line.mode, GreyMap);
+    EXPECT_EQ(line.mode, MapMode::Grey);
     EXPECT_EQ(line.size, QSize(482, 378));
     EXPECT_TRUE(line.sources.isEmpty());
 }
@@ -72,7 +72,7 @@ TEST(ExportCommandLine, TakesMapSizeAndSourcesToTheirLimits)
             "1=-2147483648,2147483647", "--source", "5=+0,-0", "--source", "1=3,4" }));
     ASSERT_EQ(line.action, CommandAction::Export) << line.error.toStdString();
     EXPECT_EQ(line.file, QStringLiteral("MAP.PPM"));
-    EXPECT_EQ(line.mode, ThresholdMap);
+    EXPECT_EQ(line.mode, MapMode::Threshold);
     EXPECT_EQ(line.size, QSize(32767, 1));
     ASSERT_EQ(line.sources.size(), 3);
     EXPECT_EQ(line.sources[0].slot, 1);

@@ -57,22 +57,22 @@ TButton *TForm1::AddMapButton(int order)
     button->setGeometry(
         QRect(layout.box.left, layout.box.top, layout.box.width, layout.box.height));
     button->TabOrder = order;
-    button->setAccessibleName(QString::fromStdString(MapButtonName(layout.caption, layout.map)));
-    button->setAccessibleDescription(QString::fromStdString(MapButtonDescription(layout.map)));
+    button->setAccessibleName(QString::fromStdString(MapButtonName(layout.caption, layout.mode)));
+    button->setAccessibleDescription(QString::fromStdString(MapButtonDescription(layout.mode)));
     return button;
 }
 
 void TForm1::Button1Click(QObject *)
 {
-    DrawMap(GreyMap);
+    DrawMap(MapMode::Grey);
 }
 
 void TForm1::Button2Click(QObject *)
 {
-    DrawMap(ThresholdMap);
+    DrawMap(MapMode::Threshold);
 }
 
-void TForm1::DrawMap(int32_t mode)
+void TForm1::DrawMap(MapMode mode)
 {
     rules.DrawMap(mode, PB->Canvas());
     ScheduleSpokenUpdate();
@@ -87,10 +87,10 @@ void TForm1::FormKeyDown(QObject *, uint16_t &key, TShiftState)
 
 void TForm1::PBMouseDown(QObject *, TMouseButton, TShiftState, int32_t x, int32_t y)
 {
-    const int32_t map = rules.PBMouseDown(x, y);
+    const MapMode mode = rules.PBMouseDown(x, y);
     ScheduleSpokenUpdate();
-    if (map != 0)
-        (map == ThresholdMap ? Button2 : Button1)->Click();
+    if (mode != MapMode::NoMap)
+        (mode == MapMode::Threshold ? Button2 : Button1)->Click();
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)

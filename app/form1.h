@@ -39,8 +39,8 @@ protected:
 
 private:
     TButton *AddMapButton(int order);
-    // The handler of both map buttons: draws the map of this style on PB.
-    void DrawMap(int32_t mode);
+    // The handler of both map buttons: draws the map of this mode on PB.
+    void DrawMap(MapMode mode);
     // Updates screen readers once the input being handled is done, if the rules changed what
     // they are told.
     void ScheduleSpokenUpdate();

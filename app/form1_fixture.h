@@ -21,12 +21,12 @@ inline std::unique_ptr<TForm1> ShowNewForm1()
     return form;
 }
 
-// For tests: where a picture differs from a fresh render of the map of that style with the
+// For tests: where a picture differs from a fresh render of the map of that mode with the
 // sources where they are now ("pixel x,y is ..."), or an empty string. RenderMode is kept.
-inline QString DifferenceFromRender(const QImage &picture, int32_t mode)
+inline QString DifferenceFromRender(const QImage &picture, MapMode mode)
 {
     const QImage shown = picture.convertToFormat(QImage::Format_RGB32);
-    const int32_t keepMode = RenderMode;
+    const MapMode keepMode = RenderMode;
     MemorySurface expected(shown.width(), shown.height());
     RenderFieldMap(mode, expected);
     RenderMode = keepMode;

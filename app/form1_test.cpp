@@ -50,7 +50,7 @@ private slots:
 private:
     // Where the picture on PB differs from a fresh render of the source table in this mode,
     // or an empty string.
-    QString DifferenceFromRender(int32_t mode) const
+    QString DifferenceFromRender(MapMode mode) const
     {
         return ::DifferenceFromRender(form->PB->Picture(), mode);
     }
@@ -88,7 +88,7 @@ void Form1Test::StartsWithTheStoredLayout()
     QCOMPARE(blank.size(), QSize(482, 378));
     QCOMPARE(blank.pixel(0, 0), Background());
     QCOMPARE(blank.pixel(481, 377), Background());
-    QCOMPARE(RenderMode, 0);
+    QCOMPARE(RenderMode, MapMode::NoMap);
 }
 
 void Form1Test::ButtonsDrawTheirMaps_data()
@@ -102,9 +102,9 @@ void Form1Test::ButtonsDrawTheirMaps()
 {
     QFETCH(int, button);
 
-    // The whole drawing area shows the map of the button's style, markers included.
+    // The whole drawing area shows the map of the button's mode, markers included.
     QTest::mouseClick(button == 1 ? form->Button1 : form->Button2, Qt::LeftButton);
-    const int32_t mode = button == 1 ? GreyMap : ThresholdMap;
+    const MapMode mode = button == 1 ? MapMode::Grey : MapMode::Threshold;
     QCOMPARE(DifferenceFromRender(mode), QString());
     QCOMPARE(RenderMode, mode);
     QCOMPARE(form->Caption(), QString("Form1"));
@@ -113,7 +113,7 @@ void Form1Test::ButtonsDrawTheirMaps()
 void Form1Test::EnterDrawsTheGreyMapAndKeepsTheCaption()
 {
     QTest::keyClick(form->windowHandle(), Qt::Key_Return);
-    QCOMPARE(RenderMode, GreyMap);
+    QCOMPARE(RenderMode, MapMode::Grey);
     QCOMPARE(Shown(0, 0), qRgb(186, 186, 186));
     QCOMPARE(form->Caption(), QString("Form1"));
 }
@@ -132,7 +132,7 @@ void Form1Test::NavigationKeysMoveTheFocusAndKeepTheCaption()
     QTest::keyClick(form->windowHandle(), Qt::Key(key));
     QCOMPARE(QApplication::focusWidget(), form->Button2);
     QCOMPARE(form->Caption(), QString("Form1"));
-    QCOMPARE(RenderMode, 0);
+    QCOMPARE(RenderMode, MapMode::NoMap);
 }
 
 void Form1Test::ResizeClearsTheMapUntilTheNextRender()
@@ -224,10 +224,10 @@ void Form1Test::SpaceShowsTheChoiceThenDraws()
 {
     QTest::keyPress(form->windowHandle(), Qt::Key_Space);
     QCOMPARE(form->Caption(), QString("0"));
-    QCOMPARE(RenderMode, 0);
+    QCOMPARE(RenderMode, MapMode::NoMap);
     QTest::keyRelease(form->windowHandle(), Qt::Key_Space);
-    QCOMPARE(RenderMode, GreyMap);
-    QCOMPARE(DifferenceFromRender(GreyMap), QString());
+    QCOMPARE(RenderMode, MapMode::Grey);
+    QCOMPARE(DifferenceFromRender(MapMode::Grey), QString());
 }
 
 void Form1Test::PressesBeforeAnyDigitDoNothing()
@@ -238,7 +238,7 @@ void Form1Test::PressesBeforeAnyDigitDoNothing()
     QCOMPARE(SourceX[1], 100);
     QCOMPARE(SourceX[2], 270);
     QCOMPARE(SourceX[3], 100);
-    QCOMPARE(RenderMode, 0);
+    QCOMPARE(RenderMode, MapMode::NoMap);
     QCOMPARE(form->PB->Picture(), blank);
 }
 
@@ -247,14 +247,14 @@ void Form1Test::PressMovesTheChosenSourceAndRedrawsTheLastMap_data()
     QTest::addColumn<int>("drawnBefore"); // button clicked before the move, or 0
     QTest::addColumn<int>("slot");
     QTest::addColumn<Qt::MouseButton>("button");
-    QTest::addColumn<int>("mapAfter");
+    QTest::addColumn<MapMode>("modeAfter");
 
-    QTest::addRow("nothing drawn, slot 2, left") << 0 << 2 << Qt::LeftButton << int(GreyMap);
-    QTest::addRow("grey, slot 1, right") << 1 << 1 << Qt::RightButton << int(GreyMap);
-    QTest::addRow("threshold, slot 3, left") << 2 << 3 << Qt::LeftButton << int(ThresholdMap);
-    QTest::addRow("threshold, slot 2, middle") << 2 << 2 << Qt::MiddleButton << int(ThresholdMap);
-    QTest::addRow("nothing drawn, slot 4") << 0 << 4 << Qt::LeftButton << int(GreyMap);
-    QTest::addRow("threshold, slot 5") << 2 << 5 << Qt::RightButton << int(ThresholdMap);
+    QTest::addRow("nothing drawn, slot 2, left") << 0 << 2 << Qt::LeftButton << MapMode::Grey;
+    QTest::addRow("grey, slot 1, right") << 1 << 1 << Qt::RightButton << MapMode::Grey;
+    QTest::addRow("threshold, slot 3, left") << 2 << 3 << Qt::LeftButton << MapMode::Threshold;
+    QTest::addRow("threshold, slot 2, middle") << 2 << 2 << Qt::MiddleButton << MapMode::Threshold;
+    QTest::addRow("nothing drawn, slot 4") << 0 << 4 << Qt::LeftButton << MapMode::Grey;
+    QTest::addRow("threshold, slot 5") << 2 << 5 << Qt::RightButton << MapMode::Threshold;
 }
 
 void Form1Test::PressMovesTheChosenSourceAndRedrawsTheLastMap()
@@ -262,7 +262,7 @@ void Form1Test::PressMovesTheChosenSourceAndRedrawsTheLastMap()
     QFETCH(int, drawnBefore);
     QFETCH(int, slot);
     QFETCH(Qt::MouseButton, button);
-    QFETCH(int, mapAfter);
+    QFETCH(MapMode, modeAfter);
 
     if (drawnBefore)
         QTest::mouseClick(drawnBefore == 1 ? form->Button1 : form->Button2, Qt::LeftButton);
@@ -270,10 +270,10 @@ void Form1Test::PressMovesTheChosenSourceAndRedrawsTheLastMap()
     QTest::mousePress(form->PB, button, {}, QPoint(300, 50));
     QCOMPARE(SourceX[slot], 300);
     QCOMPARE(SourceY[slot], 50);
-    QCOMPARE(RenderMode, mapAfter);
-    QCOMPARE(DifferenceFromRender(mapAfter), QString());
+    QCOMPARE(RenderMode, modeAfter);
+    QCOMPARE(DifferenceFromRender(modeAfter), QString());
     if (slot <= FieldSources) {
-        const QColor marker = mapAfter == GreyMap ? Qt::white : Qt::yellow;
+        const QColor marker = modeAfter == MapMode::Grey ? Qt::white : Qt::yellow;
         QCOMPARE(Shown(300, 50), marker.rgb());
     }
     QTest::mouseRelease(form->PB, button, {}, QPoint(300, 50));
@@ -321,8 +321,8 @@ void Form1Test::EveryPressOfTheAreaMovesAndRedrawsOnce()
         QCOMPARE(renders, press);
         QCOMPARE(SourceX[2], at.x());
         QCOMPARE(SourceY[2], at.y());
-        QCOMPARE(RenderMode, GreyMap);
-        QCOMPARE(DifferenceFromRender(GreyMap), QString());
+        QCOMPARE(RenderMode, MapMode::Grey);
+        QCOMPARE(DifferenceFromRender(MapMode::Grey), QString());
     }
 }
 
@@ -332,11 +332,11 @@ void Form1Test::MoveLeavesTheFocusWhereItWas()
     QCOMPARE(QApplication::focusWidget(), form->Button2);
     PressKey(Qt::Key_1);
     QTest::mouseClick(form->PB, Qt::LeftButton, {}, QPoint(400, 300));
-    QCOMPARE(RenderMode, GreyMap); // nothing drawn before: Button1 was clicked
+    QCOMPARE(RenderMode, MapMode::Grey); // nothing drawn before: Button1 was clicked
     QCOMPARE(QApplication::focusWidget(), form->Button2);
     QVERIFY(!form->Button1->isDown());
     PressKey(Qt::Key_Return);
-    QCOMPARE(RenderMode, ThresholdMap);
+    QCOMPARE(RenderMode, MapMode::Threshold);
 }
 
 // The largest screens: the map covers an 8K area within the memory budget, and what a repaint

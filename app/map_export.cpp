@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <new>
 
-QImage RenderMapImage(int32_t mode, QSize size)
+QImage RenderMapImage(MapMode mode, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())

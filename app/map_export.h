@@ -4,6 +4,7 @@
 // rendered without a window, and saved so that no half-written file is ever left.
 
 #include "app/exit_status.h"
+#include "render/surface.h"
 
 #include <QImage>
 #include <QSize>
@@ -13,11 +14,11 @@
 
 struct CommandLine;
 
-// The map of the given style over an area of that size, with the sources where they are now,
+// The map of the given mode over an area of that size, with the sources where they are now,
 // exactly as the drawing area of that size shows it after a render, markers included. Sets
 // RenderMode like any render. Null if the picture cannot be allocated.
-// Requires: mode is GreyMap or ThresholdMap; size is not empty.
-QImage RenderMapImage(int32_t mode, QSize size);
+// Requires: size is not empty.
+QImage RenderMapImage(MapMode mode, QSize size);
 
 // Writes the image to file (a name as ArgumentText gives it) in the lossless format its suffix
 // names (png, bmp or ppm), whole or not at all (ReplaceFile). On failure leaves no file behind

@@ -103,7 +103,7 @@ void MapExportTest::ExportEqualsTheWindowAfterTheSameClicks()
     const CommandLine line = ParseCommandLine(arguments);
     QCOMPARE(line.action, CommandAction::Export);
     QCOMPARE(ExportMap(line), ExitStatus::Success);
-    QCOMPARE(RenderMode, button);
+    QCOMPARE(RenderMode, button == 1 ? MapMode::Grey : MapMode::Threshold);
     const QImage exported(Path("map.png"));
     QCOMPARE(exported.size(), size);
     QCOMPARE(exported.convertToFormat(QImage::Format_RGB32), shown);
@@ -120,7 +120,7 @@ void MapExportTest::EveryFormatKeepsEveryPixel_data()
 void MapExportTest::EveryFormatKeepsEveryPixel()
 {
     QFETCH(QString, name);
-    const QImage map = RenderMapImage(ThresholdMap, QSize(61, 47));
+    const QImage map = RenderMapImage(MapMode::Threshold, QSize(61, 47));
     QString error;
     QVERIFY2(SaveMapImage(map, dir->filePath(name), error), qPrintable(error));
     QCOMPARE(QImage(dir->filePath(name)).convertToFormat(QImage::Format_RGB32), map);
@@ -129,7 +129,7 @@ void MapExportTest::EveryFormatKeepsEveryPixel()
 
 void MapExportTest::AFailedWriteLeavesNoFile()
 {
-    const QImage map = RenderMapImage(GreyMap, QSize(8, 8));
+    const QImage map = RenderMapImage(MapMode::Grey, QSize(8, 8));
     QString error;
     QVERIFY(!SaveMapImage(map, Path("missing/map.png"), error));
     QVERIFY(!error.isEmpty());
@@ -145,8 +145,8 @@ void MapExportTest::AFailedWriteLeavesNoFile()
 void MapExportTest::AWriteReplacesAnEarlierFileWhole()
 {
     QString error;
-    QVERIFY(SaveMapImage(RenderMapImage(GreyMap, QSize(300, 200)), Path("map.bmp"), error));
-    const QImage smaller = RenderMapImage(ThresholdMap, QSize(20, 10));
+    QVERIFY(SaveMapImage(RenderMapImage(MapMode::Grey, QSize(300, 200)), Path("map.bmp"), error));
+    const QImage smaller = RenderMapImage(MapMode::Threshold, QSize(20, 10));
     QVERIFY(SaveMapImage(smaller, Path("map.bmp"), error));
     QCOMPARE(QImage(Path("map.bmp")).convertToFormat(QImage::Format_RGB32), smaller);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList { "map.bmp" });

@@ -76,7 +76,7 @@ struct Model
     int32_t selected = 0;
     std::array<int32_t, SourceSlots + 1> x {};
     std::array<int32_t, SourceSlots + 1> y {};
-    int32_t mode = 0;
+    MapMode mode = MapMode::NoMap;
     QString caption = "Form1";
     int focus = 1; // the focused button
     int spaceDown = 0; // the button Space went down on, until it is released or loses the focus
@@ -85,11 +85,11 @@ struct Model
     QSize size;
     // The picture: the background, or the map drawn in this mode from this table.
     bool background = true;
-    int32_t pictureMode = 0;
+    MapMode pictureMode = MapMode::NoMap;
     std::array<int32_t, SourceSlots + 1> pictureX {};
     std::array<int32_t, SourceSlots + 1> pictureY {};
 
-    void Render(int32_t newMode)
+    void Render(MapMode newMode)
     {
         mode = newMode;
         background = false;
@@ -97,7 +97,7 @@ struct Model
         pictureX = x;
         pictureY = y;
     }
-    void Click(int button) { Render(button == 2 ? ThresholdMap : GreyMap); }
+    void Click(int button) { Render(button == 2 ? MapMode::Threshold : MapMode::Grey); }
     void Focus(int button)
     {
         if (button != focus)
@@ -206,7 +206,7 @@ void RandomEventsTest::Press(Qt::MouseButton button, QPointF at, bool doubleClic
         return;
     model.x[model.selected] = px;
     model.y[model.selected] = py;
-    model.Click(model.mode == ThresholdMap ? 2 : 1);
+    model.Click(model.mode == MapMode::Threshold ? 2 : 1);
 }
 
 void RandomEventsTest::Release(Qt::MouseButton button, QPointF at)

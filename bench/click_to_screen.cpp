@@ -39,7 +39,7 @@ uint32_t Rgb(Color color)
     return PackedColor(color) & 0xffffff;
 }
 
-// What the screen must show once a map of the given style and size is there: its last column
+// What the screen must show once a map of the given mode and size is there: its last column
 // and the markers that lie inside the area.
 struct MapSignature
 {
@@ -51,9 +51,10 @@ struct MapSignature
     uint32_t marker = 0;
 };
 
-MapSignature SignatureOf(int32_t mode, int width, int height, const char *window)
+MapSignature SignatureOf(MapMode mode, int width, int height, const char *window)
 {
-    MapSignature signature { std::string(mode == GreyMap ? "the grey map " : "the threshold map ")
+    MapSignature signature { std::string(
+                                 mode == MapMode::Grey ? "the grey map " : "the threshold map ")
             + std::to_string(width) + "x" + std::to_string(height) + " in " + window,
         width, height, {}, {}, Rgb(MarkerColor(mode)) };
     std::vector<uint8_t> levels(height);
@@ -164,10 +165,10 @@ struct Target
     std::vector<std::array<int, 4>> covered;
 };
 
-// How many pixels of the window, outside its covered parts, differ from the map of that style
+// How many pixels of the window, outside its covered parts, differ from the map of that mode
 // and size, markers included, read back whole from the screen.
 long WholeMapDifferences(
-    Display *display, const Target &target, int32_t mode, int width, int height)
+    Display *display, const Target &target, MapMode mode, int width, int height)
 {
     const Window window = target.window;
     MemorySurface expected(width, height);
@@ -228,8 +229,8 @@ Medians MeasureSize(
     std::vector<MapSignature> grey;
     std::vector<MapSignature> threshold;
     for (const Target &target : targets) {
-        grey.push_back(SignatureOf(GreyMap, width, height, target.label.c_str()));
-        threshold.push_back(SignatureOf(ThresholdMap, width, height, target.label.c_str()));
+        grey.push_back(SignatureOf(MapMode::Grey, width, height, target.label.c_str()));
+        threshold.push_back(SignatureOf(MapMode::Threshold, width, height, target.label.c_str()));
     }
     std::vector<std::vector<double>> times(count);
     std::vector<double> levelTimes;
@@ -244,7 +245,7 @@ Medians MeasureSize(
                 display, target.window, target.greyX, target.greyY, target.greyButton, grey[t]));
             if (run == 0) {
                 const long differences =
-                    WholeMapDifferences(display, target, GreyMap, width, height);
+                    WholeMapDifferences(display, target, MapMode::Grey, width, height);
                 if (differences != 0)
                     Fail(std::to_string(differences) + " pixels differ from " + grey[t].what);
             }

@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     const int presses = std::atoi(argv[3]);
     Page page;
     page.Resize(width, height);
-    page.DrawMap(GreyMap);
+    page.DrawMap(MapMode::Grey);
     page.Pixels();
     page.KeyDown("Digit1", false, false, false);
     std::vector<double> times;

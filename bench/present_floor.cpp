@@ -42,8 +42,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *) override
     {
-        for (int32_t mode : { GreyMap, ThresholdMap }) {
-            QImage &picture = pictures[mode - 1];
+        for (MapMode mode : { MapMode::Grey, MapMode::Threshold }) {
+            QImage &picture = pictures[mode == MapMode::Grey ? 0 : 1];
             picture = QImage(size(), QImage::Format_RGB32);
             ImageSurface surface(picture);
             RenderFieldMap(mode, surface);

@@ -38,7 +38,7 @@ constexpr int Sizes[][2] = { { 482, 378 }, { 1920, 1080 }, { 3840, 2160 } };
 void Exact(benchmark::State &state, TPaintBox &box)
 {
     for (auto _ : state)
-        RenderFieldMap(GreyMap, box.Canvas());
+        RenderFieldMap(MapMode::Grey, box.Canvas());
 }
 
 void Rested(benchmark::State &state, TPaintBox &box)
@@ -47,7 +47,7 @@ void Rested(benchmark::State &state, TPaintBox &box)
         state.PauseTiming();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         state.ResumeTiming();
-        RenderFieldMap(GreyMap, box.Canvas());
+        RenderFieldMap(MapMode::Grey, box.Canvas());
     }
 }
 
@@ -60,7 +60,7 @@ public:
     int32_t Width() override { return width; }
     int32_t Height() override { return height; }
     void SetPixel(int32_t, int32_t, Color) override { }
-    void SetLevels(int32_t, int32_t, int32_t, int32_t, const uint8_t *levels) override
+    void SetLevels(MapMode, int32_t, int32_t, int32_t, const uint8_t *levels) override
     {
         benchmark::DoNotOptimize(levels[0]);
     }
@@ -78,7 +78,7 @@ void ThroughSurface(benchmark::State &state, TPaintBox &box)
 {
     DiscardingSurface surface(box.width(), box.height());
     for (auto _ : state)
-        RenderFieldMap(GreyMap, surface);
+        RenderFieldMap(MapMode::Grey, surface);
 }
 
 // The levels of a whole map in the render's parts, by columnLevels.

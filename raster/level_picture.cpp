@@ -4,12 +4,12 @@
 #include <new>
 #include <optional>
 
-const Palette &PaletteOf(int32_t mode)
+const Palette &PaletteOf(MapMode mode)
 {
-    // FieldColor's colours of the two styles, as palette_test checks level by level.
+    // FieldColor's colours of the two maps, as palette_test checks level by level.
     static const Palette Grey = Palette::GreyRamp();
     static const Palette Threshold = Palette::Step(192, PackedColor(Black), PackedColor(Red));
-    return mode == ThresholdMap ? Threshold : Grey;
+    return mode == MapMode::Threshold ? Threshold : Grey;
 }
 
 void LevelPicture::Reset(int32_t newWidth, int32_t newHeight, uint32_t background)
@@ -33,7 +33,7 @@ void LevelPicture::Reset(int32_t newWidth, int32_t newHeight, uint32_t backgroun
     height = newHeight;
     stride = newStride;
     strip.Attach(levels, stride, width, height);
-    style = 0;
+    drawnMode = MapMode::NoMap;
     palette = Palette::Plain(background);
     listed.clear();
 }
@@ -60,7 +60,7 @@ void LevelPicture::SetColour(int32_t x, int32_t y, uint32_t colour)
 }
 
 void LevelPicture::SetLevels(
-    int32_t mode, int32_t x, int32_t y0, int32_t count, const uint8_t *from)
+    MapMode mode, int32_t x, int32_t y0, int32_t count, const uint8_t *from)
 {
     if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(width))
         return;
@@ -71,12 +71,12 @@ void LevelPicture::SetLevels(
         return;
     from += top - y0;
     if (x == 0 && y0 == 0) {
-        // A map starts: every pixel is written again, in its style.
-        if (mode != style)
+        // A map starts: every pixel is written again, in its mode.
+        if (mode != drawnMode)
             palette = PaletteOf(mode);
-        style = mode;
+        drawnMode = mode;
         listed.clear();
-    } else if (mode != style) {
+    } else if (mode != drawnMode) {
         const Palette &shown = PaletteOf(mode);
         for (int64_t y = top; y < bottom; ++y)
             SetColour(x, static_cast<int32_t>(y), shown.Colour(from[y - top]));

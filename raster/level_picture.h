@@ -10,9 +10,8 @@
 #include <memory>
 #include <vector>
 
-// The palette that shows each level in FieldColor of the style.
-// Requires: mode is GreyMap or ThresholdMap.
-const Palette &PaletteOf(int32_t mode);
+// The palette that shows each level in FieldColor of the mode.
+const Palette &PaletteOf(MapMode mode);
 
 // A colour as one 32-bit pixel, 0xffRRGGBB.
 constexpr uint32_t PackedColor(Color color)
@@ -21,18 +20,18 @@ constexpr uint32_t PackedColor(Color color)
 }
 
 // A picture that a render draws on, kept as one byte per pixel: the pixel's level, shown through
-// the palette of the style drawn, with a list of single pixels of other colours on top.
+// the palette of the mode drawn, with a list of single pixels of other colours on top.
 //
-// A map's levels are the same in both styles; only the palette differs, so a render writes a
+// A map's levels are the same in both modes; only the palette differs, so a render writes a
 // quarter of the bytes that 32-bit pixels would take, and the colours are made once, as the
 // picture is painted.
 //
-// A render's first part of levels, at (0, 0), gives the whole picture the render's style and
-// empties the list; the render then writes every pixel in that style, and its markers. A pixel
+// A render's first part of levels, at (0, 0), gives the whole picture the render's mode and
+// empties the list; the render then writes every pixel in that mode, and its markers. A pixel
 // written in a colour that the palette shows is kept as a level (the grey map's white marker is
 // level 0); in any other colour (the threshold map's yellow marker) it goes on the list, until
 // levels are written there. Any other write is kept too, as a surface of pixels keeps it, in the
-// same two forms: levels in another style than the map's, not starting a map, are written as
+// same two forms: levels in another mode than the map's, not starting a map, are written as
 // their colours pixel by pixel. The list is sized for a render's markers: each write of a colour
 // on it searches it, and each paint goes through it.
 class LevelPicture final : public DrawingSurface
@@ -48,7 +47,7 @@ public:
     int32_t Height() override { return height; }
     void SetPixel(int32_t x, int32_t y, Color color) override;
     void SetLevels(
-        int32_t mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels) override;
+        MapMode mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels) override;
     // Lends memory only for parts wholly inside the picture.
     uint8_t *LendLevelMemory(int32_t x, int32_t y0, int32_t count) override;
 
@@ -89,8 +88,8 @@ private:
     ptrdiff_t stride = 0;
     LevelStrip strip;
 
-    // The style of the map drawn (0 for a cleared picture) and the palette it is shown in.
-    int32_t style = 0;
+    // The map drawn (NoMap for a cleared picture) and the palette it is shown in.
+    MapMode drawnMode = MapMode::NoMap;
     Palette palette = Palette::Plain(0);
     std::vector<ListedPixel> listed;
 };

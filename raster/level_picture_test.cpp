@@ -39,7 +39,7 @@ protected:
 };
 
 // A render shows on the picture exactly what it writes to a surface of pixels, whatever was
-// drawn there before, in either style.
+// drawn there before, in either mode.
 TEST_F(LevelPictureTest, ShowsWhatARenderWrites)
 {
     SourceX[2] = 64; // a marker in the first column of the second strip
@@ -48,28 +48,29 @@ TEST_F(LevelPictureTest, ShowsWhatARenderWrites)
              std::pair { 130, 1030 }, std::pair { 65, 17 } }) {
         LevelPicture picture;
         picture.Reset(width, height, Background);
-        for (int32_t mode : { GreyMap, ThresholdMap, ThresholdMap, GreyMap }) {
+        for (MapMode mode :
+            { MapMode::Grey, MapMode::Threshold, MapMode::Threshold, MapMode::Grey }) {
             MemorySurface expected(width, height);
             RenderFieldMap(mode, expected);
             RenderFieldMap(mode, picture);
             ASSERT_EQ(Painted(picture), Packed(expected))
-                << width << "x" << height << ", mode " << mode;
+                << width << "x" << height << ", mode " << static_cast<int>(mode);
         }
     }
 }
 
-// Writes that no render makes, levels in another style that start no map or many pixels of
+// Writes that no render makes, levels in another mode that start no map or many pixels of
 // other colours, show as written, and the next map shows as a render writes it.
 TEST_F(LevelPictureTest, KeepsWritesOutOfARendersOrder)
 {
     MemorySurface grey(40, 30);
-    RenderFieldMap(GreyMap, grey);
+    RenderFieldMap(MapMode::Grey, grey);
     MemorySurface threshold(40, 30);
-    RenderFieldMap(ThresholdMap, threshold);
+    RenderFieldMap(MapMode::Threshold, threshold);
     for (const bool manyColours : { false, true }) {
         LevelPicture picture;
         picture.Reset(40, 30, Background);
-        RenderFieldMap(GreyMap, picture);
+        RenderFieldMap(MapMode::Grey, picture);
         std::vector<uint32_t> expected = Packed(grey);
         if (manyColours) {
             for (size_t i = 0; i < 600; ++i) {
@@ -82,12 +83,12 @@ TEST_F(LevelPictureTest, KeepsWritesOutOfARendersOrder)
         } else {
             uint8_t levels[30];
             ColumnLevels(12, 0, 30, levels);
-            picture.SetLevels(ThresholdMap, 12, 0, 30, levels);
+            picture.SetLevels(MapMode::Threshold, 12, 0, 30, levels);
             for (int32_t y = 0; y < 30; ++y)
                 expected[static_cast<size_t>(y * 40 + 12)] = PackedColor(threshold.Pixel(12, y));
         }
         ASSERT_EQ(Painted(picture), expected) << (manyColours ? "colours" : "levels");
-        RenderFieldMap(ThresholdMap, picture);
+        RenderFieldMap(MapMode::Threshold, picture);
         ASSERT_EQ(Painted(picture), Packed(threshold)) << (manyColours ? "colours" : "levels");
     }
 }
@@ -98,7 +99,7 @@ TEST_F(LevelPictureTest, KeepsOtherColoursOverTheLevels)
 {
     LevelPicture picture;
     picture.Reset(482, 378, Background);
-    RenderFieldMap(ThresholdMap, picture);
+    RenderFieldMap(MapMode::Threshold, picture);
     const std::vector<uint32_t> threshold = Painted(picture);
     EXPECT_EQ(threshold[100 * 482 + 100], PackedColor(Yellow));
 
@@ -113,15 +114,15 @@ TEST_F(LevelPictureTest, KeepsOtherColoursOverTheLevels)
 
     // Levels written over them take their place.
     const uint8_t levels[3] = { 255, 0, 255 };
-    picture.SetLevels(ThresholdMap, 5, 5, 3, levels);
+    picture.SetLevels(MapMode::Threshold, 5, 5, 3, levels);
     expected[5 * 482 + 5] = expected[7 * 482 + 5] = PackedColor(Red);
     expected[6 * 482 + 5] = PackedColor(Black);
     EXPECT_EQ(Painted(picture), expected);
 
     // The next render writes over every one of them.
-    RenderFieldMap(GreyMap, picture);
+    RenderFieldMap(MapMode::Grey, picture);
     MemorySurface grey(482, 378);
-    RenderFieldMap(GreyMap, grey);
+    RenderFieldMap(MapMode::Grey, grey);
     EXPECT_EQ(Painted(picture), Packed(grey));
 }
 
@@ -146,10 +147,10 @@ TEST_F(LevelPictureTest, PaintsBytesInCanvasOrder)
     expectCanvasOrder("cleared");
     SourceX[1] = 3;
     SourceY[1] = 2;
-    RenderFieldMap(GreyMap, picture);
+    RenderFieldMap(MapMode::Grey, picture);
     picture.SetPixel(4, 4, { 1, 2, 3 });
     expectCanvasOrder("grey map");
-    RenderFieldMap(ThresholdMap, picture);
+    RenderFieldMap(MapMode::Threshold, picture);
     expectCanvasOrder("threshold map");
     for (int32_t x = 0; x < 67; ++x)
         for (int32_t y = 0; y < 5; ++y)
@@ -157,7 +158,7 @@ TEST_F(LevelPictureTest, PaintsBytesInCanvasOrder)
     expectCanvasOrder("a colour a pixel");
 }
 
-// Any mix of writes, in any order and style, clipped or not, with paints of any part now and
+// Any mix of writes, in any order and mode, clipped or not, with paints of any part now and
 // then: the picture shows what a plain picture of colours written pixel by pixel shows.
 TEST_F(LevelPictureTest, ShowsEveryWriteOfAnyMix)
 {
@@ -177,7 +178,7 @@ TEST_F(LevelPictureTest, ShowsEveryWriteOfAnyMix)
     for (int step = 0; step < 3000; ++step) {
         const int32_t x = number(-2, Width + 1);
         const int32_t y = number(-20, Height + 10);
-        const int32_t mode = number(GreyMap, ThresholdMap);
+        const MapMode mode = number(1, 2) == 1 ? MapMode::Grey : MapMode::Threshold;
         const int kind = number(0, 20);
         if (kind == 0) {
             // A paint of a random part, into memory with a border that must stay untouched.
@@ -206,7 +207,7 @@ TEST_F(LevelPictureTest, ShowsEveryWriteOfAnyMix)
             set(x, y, PackedColor(colour));
         } else if (kind == 8) {
             // A map of random levels, as a render writes one: every pixel, column by column,
-            // from (0, 0), in one style.
+            // from (0, 0), in one mode.
             for (int32_t column = 0; column < Width; ++column) {
                 std::vector<uint8_t> levels;
                 for (int32_t row = 0; row < Height; ++row) {
@@ -248,14 +249,14 @@ TEST_F(LevelPictureTest, ClipsPartsAtTheExtremes)
     LevelPicture picture;
     picture.Reset(20, 10, Background);
     const std::vector<uint8_t> levels(64, 0);
-    picture.SetLevels(GreyMap, 3, INT32_MAX - 5, 10, levels.data());
-    picture.SetLevels(GreyMap, 4, INT32_MIN, 20, levels.data());
-    picture.SetLevels(GreyMap, -1, 0, 10, levels.data());
-    picture.SetLevels(GreyMap, 20, 0, 10, levels.data());
+    picture.SetLevels(MapMode::Grey, 3, INT32_MAX - 5, 10, levels.data());
+    picture.SetLevels(MapMode::Grey, 4, INT32_MIN, 20, levels.data());
+    picture.SetLevels(MapMode::Grey, -1, 0, 10, levels.data());
+    picture.SetLevels(MapMode::Grey, 20, 0, 10, levels.data());
     picture.SetPixel(INT32_MIN, INT32_MAX, Red);
     EXPECT_EQ(Painted(picture), std::vector<uint32_t>(200, Background));
     EXPECT_EQ(picture.LendLevelMemory(5, INT32_MAX - 5, 10), nullptr);
-    picture.SetLevels(GreyMap, 5, 8, 10, levels.data());
+    picture.SetLevels(MapMode::Grey, 5, 8, 10, levels.data());
     std::vector<uint32_t> expected(200, Background);
     expected[8 * 20 + 5] = expected[9 * 20 + 5] = PackedColor(White);
     EXPECT_EQ(Painted(picture), expected);
@@ -265,7 +266,7 @@ TEST_F(LevelPictureTest, ResetClearsToTheBackground)
 {
     LevelPicture picture;
     picture.Reset(30, 20, Background);
-    RenderFieldMap(ThresholdMap, picture);
+    RenderFieldMap(MapMode::Threshold, picture);
     picture.Reset(31, 21, PackedRgb(1, 2, 3));
     EXPECT_EQ(Painted(picture), std::vector<uint32_t>(31 * 21, PackedRgb(1, 2, 3)));
     picture.Reset(-5, 3, Background);

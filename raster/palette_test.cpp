@@ -26,14 +26,14 @@ uint32_t Grey(int level)
 const std::vector<NamedPalette> &Palettes()
 {
     static const std::vector<NamedPalette> palettes = {
-        { "grey map", PaletteOf(GreyMap) },
-        { "threshold map", PaletteOf(ThresholdMap) },
+        { "grey map", PaletteOf(MapMode::Grey) },
+        { "threshold map", PaletteOf(MapMode::Threshold) },
         { "step at 0", Palette::Step(0, PackedRgb(1, 2, 3), PackedRgb(4, 5, 6)) },
         { "step at 254", Palette::Step(254, PackedRgb(9, 8, 7), PackedRgb(6, 5, 4)) },
         { "step at 255", Palette::Step(255, PackedRgb(9, 8, 7), PackedRgb(6, 5, 4)) },
         { "step of one colour", Palette::Step(100, PackedRgb(7, 7, 7), PackedRgb(7, 7, 7)) },
         { "plain", Palette::Plain(PackedRgb(0xf0, 0xf0, 0xf0)) },
-        { "threshold map in canvas order", PaletteOf(ThresholdMap).In(PixelOrder::Rgba8) },
+        { "threshold map in canvas order", PaletteOf(MapMode::Threshold).In(PixelOrder::Rgba8) },
     };
     return palettes;
 }
@@ -42,11 +42,11 @@ const std::vector<NamedPalette> &Palettes()
 // colours they say.
 TEST(PaletteTest, ShowTheColoursTheyAreMadeOf)
 {
-    for (int32_t mode : { GreyMap, ThresholdMap }) {
+    for (MapMode mode : { MapMode::Grey, MapMode::Threshold }) {
         for (int level = 0; level < 256; ++level) {
             const auto l = static_cast<uint8_t>(level);
             EXPECT_EQ(PaletteOf(mode).Colour(l), PackedColor(FieldColor(mode, l)))
-                << "mode " << mode << ", level " << level;
+                << "mode " << static_cast<int>(mode) << ", level " << level;
         }
     }
     for (int level = 0; level < 256; ++level) {

@@ -5,14 +5,14 @@
 
 #include <algorithm>
 
-int32_t RenderMode = 0;
+MapMode RenderMode = MapMode::NoMap;
 
 void ResetRenderMode()
 {
-    RenderMode = 0;
+    RenderMode = MapMode::NoMap;
 }
 
-void RenderFieldMap(int32_t mode, DrawingSurface &surface)
+void RenderFieldMap(MapMode mode, DrawingSurface &surface)
 {
     uint8_t ownLevels[LevelsPerPart];
     const int32_t width = surface.Width();

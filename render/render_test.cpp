@@ -63,7 +63,7 @@ public:
 // A part of a column handed over as levels.
 struct Part
 {
-    int32_t mode;
+    MapMode mode;
     int32_t x;
     int32_t y0;
     std::vector<uint8_t> levels;
@@ -87,7 +87,7 @@ public:
     static bool Lends(int32_t x, int32_t y0) { return x % 3 == 0 && y0 % LevelsPerPart == 0; }
 
     void SetLevels(
-        int32_t mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels) override
+        MapMode mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels) override
     {
         parts.push_back({ mode, x, y0, std::vector<uint8_t>(levels, levels + count),
             lent != nullptr && levels == lent });
@@ -108,7 +108,7 @@ public:
     uint8_t *lent = nullptr;
 };
 
-std::vector<Write> ExpectedMarkers(int32_t mode)
+std::vector<Write> ExpectedMarkers(MapMode mode)
 {
     std::vector<Write> markers;
     for (int k = 1; k <= FieldSources; ++k)
@@ -118,7 +118,7 @@ std::vector<Write> ExpectedMarkers(int32_t mode)
 
 // The writes of a map of width x heights[x] pixels: every pixel in the colour of its FieldLevel,
 // column by column from the left and each from the top, then the markers.
-std::vector<Write> ExpectedWrites(int32_t mode, const std::vector<int32_t> &heights)
+std::vector<Write> ExpectedWrites(MapMode mode, const std::vector<int32_t> &heights)
 {
     std::vector<Write> expected;
     for (int32_t x = 0; x < static_cast<int32_t>(heights.size()); ++x)
@@ -131,7 +131,7 @@ std::vector<Write> ExpectedWrites(int32_t mode, const std::vector<int32_t> &heig
 
 // The parts of the same map: each column from the top in parts of LevelsPerPart pixels and a
 // shorter last one, made in the memory lent for them.
-std::vector<Part> ExpectedParts(int32_t mode, const std::vector<int32_t> &heights)
+std::vector<Part> ExpectedParts(MapMode mode, const std::vector<int32_t> &heights)
 {
     std::vector<Part> expected;
     for (int32_t x = 0; x < static_cast<int32_t>(heights.size()); ++x) {
@@ -160,7 +160,7 @@ class Maps : public RenderTest, public ::testing::WithParamInterface<MapCase>
 };
 
 // A render reads the width once and the height before each column, writes every pixel column by
-// column and then the markers, and records its style last. A surface of the three operations
+// column and then the markers, and records its mode last. A surface of the three operations
 // gets every pixel as a write; one that takes levels gets the same pixels as parts of columns,
 // made where it lent memory for them, and the same markers.
 TEST_P(Maps, WriteEveryPixelInOrderThenTheMarkers)
@@ -168,10 +168,10 @@ TEST_P(Maps, WriteEveryPixelInOrderThenTheMarkers)
     const MapCase &c = GetParam();
     SourceX[2] = c.source2X;
     SourceY[2] = c.source2Y;
-    EXPECT_EQ(RenderMode, 0);
+    EXPECT_EQ(RenderMode, MapMode::NoMap);
     const auto width = static_cast<int32_t>(c.heights.size());
-    for (int32_t mode : { GreyMap, ThresholdMap }) {
-        SCOPED_TRACE(mode == GreyMap ? "grey map" : "threshold map");
+    for (MapMode mode : { MapMode::Grey, MapMode::Threshold }) {
+        SCOPED_TRACE(mode == MapMode::Grey ? "grey map" : "threshold map");
         RecordingSurface pixels(width, c.heights);
         RenderFieldMap(mode, pixels);
         EXPECT_EQ(pixels.writes, ExpectedWrites(mode, c.heights));
@@ -223,7 +223,7 @@ class EmptySurfaces : public RenderTest, public ::testing::WithParamInterface<Em
 TEST_P(EmptySurfaces, GetOnlyTheMarkersAndTheMode)
 {
     const EmptyCase &c = GetParam();
-    for (int32_t mode : { GreyMap, ThresholdMap }) {
+    for (MapMode mode : { MapMode::Grey, MapMode::Threshold }) {
         RecordingSurface surface(c.width, { c.height });
         RenderFieldMap(mode, surface);
         EXPECT_EQ(surface.writes, ExpectedMarkers(mode));
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EmptySurfaces,
 
 struct PixelCase : NamedCase<PixelCase>
 {
-    int32_t mode;
+    MapMode mode;
     int32_t x;
     int32_t y;
     Color color;
@@ -262,31 +262,31 @@ constexpr Color Grey(uint8_t g)
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltInSources, KnownPixels,
-    ::testing::Values(PixelCase { "GreyOrigin", GreyMap, 0, 0, Grey(186) },
-        PixelCase { "GreyBottomRight", GreyMap, 481, 377, Grey(231) },
-        PixelCase { "GreyNextToSource1", GreyMap, 101, 100, Black },
-        PixelCase { "GreyMarker1", GreyMap, 100, 100, White },
-        PixelCase { "GreyMarker2", GreyMap, 270, 200, White },
-        PixelCase { "GreyMarker3", GreyMap, 100, 300, White },
-        PixelCase { "GreyNoMarkerSlot4", GreyMap, 300, 200, Black },
-        PixelCase { "GreyNoMarkerSlot5", GreyMap, 150, 120, Black },
-        PixelCase { "ThresholdRed", ThresholdMap, 196, 100, Red },
-        PixelCase { "ThresholdBlackAt192", ThresholdMap, 197, 100, Black },
-        PixelCase { "ThresholdOrigin", ThresholdMap, 0, 0, Black },
-        PixelCase { "ThresholdMarker1", ThresholdMap, 100, 100, Yellow },
-        PixelCase { "ThresholdMarker2", ThresholdMap, 270, 200, Yellow },
-        PixelCase { "ThresholdMarker3", ThresholdMap, 100, 300, Yellow },
-        PixelCase { "ThresholdNoMarkerSlot4", ThresholdMap, 300, 200, Red }),
+    ::testing::Values(PixelCase { "GreyOrigin", MapMode::Grey, 0, 0, Grey(186) },
+        PixelCase { "GreyBottomRight", MapMode::Grey, 481, 377, Grey(231) },
+        PixelCase { "GreyNextToSource1", MapMode::Grey, 101, 100, Black },
+        PixelCase { "GreyMarker1", MapMode::Grey, 100, 100, White },
+        PixelCase { "GreyMarker2", MapMode::Grey, 270, 200, White },
+        PixelCase { "GreyMarker3", MapMode::Grey, 100, 300, White },
+        PixelCase { "GreyNoMarkerSlot4", MapMode::Grey, 300, 200, Black },
+        PixelCase { "GreyNoMarkerSlot5", MapMode::Grey, 150, 120, Black },
+        PixelCase { "ThresholdRed", MapMode::Threshold, 196, 100, Red },
+        PixelCase { "ThresholdBlackAt192", MapMode::Threshold, 197, 100, Black },
+        PixelCase { "ThresholdOrigin", MapMode::Threshold, 0, 0, Black },
+        PixelCase { "ThresholdMarker1", MapMode::Threshold, 100, 100, Yellow },
+        PixelCase { "ThresholdMarker2", MapMode::Threshold, 270, 200, Yellow },
+        PixelCase { "ThresholdMarker3", MapMode::Threshold, 100, 300, Yellow },
+        PixelCase { "ThresholdNoMarkerSlot4", MapMode::Threshold, 300, 200, Red }),
     CaseName());
 
 // Every pixel of the area is written, so nothing of the previous content survives, and the two
-// styles agree: red exactly where the grey map is darker than grey(63), i.e. level above 192.
+// modes agree: red exactly where the grey map is darker than grey(63), i.e. level above 192.
 TEST_F(RenderTest, MapsCoverTheAreaAndAgreeOnTheThreshold)
 {
     MemorySurface grey(482, 378);
     MemorySurface threshold(482, 378);
-    RenderFieldMap(GreyMap, grey);
-    RenderFieldMap(ThresholdMap, threshold);
+    RenderFieldMap(MapMode::Grey, grey);
+    RenderFieldMap(MapMode::Threshold, threshold);
 
     int redPixels = 0;
     for (int32_t x = 0; x < 482; ++x) {
@@ -315,7 +315,7 @@ TEST_F(RenderTest, MarkersOutsideTheAreaAreClippedAndDoNotDisturbIt)
     SourceX[3] = 40000;
     SourceY[3] = -40000;
     MemorySurface surface(482, 378);
-    RenderFieldMap(GreyMap, surface);
+    RenderFieldMap(MapMode::Grey, surface);
     // The column next to source 1 is saturated, not marked.
     EXPECT_EQ(surface.Pixel(0, 50), Black);
     EXPECT_EQ(surface.Pixel(481, 377), Black);

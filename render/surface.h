@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 // What a render draws on, and the colours it draws with.
 
@@ -19,26 +20,30 @@ inline constexpr Color White { 255, 255, 255 };
 inline constexpr Color Red { 255, 0, 0 };
 inline constexpr Color Yellow { 255, 255, 0 };
 
-// The two map styles, which are also the values RenderMode takes after a render.
-inline constexpr int32_t GreyMap = 1;
-inline constexpr int32_t ThresholdMap = 2;
+// The map a render draws, and RenderMode's values: NoMap (0) before any map is drawn, then the
+// map drawn last, Grey (1) or Threshold (2). Everything that draws a map takes Grey or
+// Threshold only; NoMap names no map to draw. (Not "None", which X11 defines as a macro.)
+enum class MapMode : int32_t {
+    NoMap = 0,
+    Grey = 1,
+    Threshold = 2,
+};
+static_assert(sizeof(MapMode) == 4 && std::is_signed_v<std::underlying_type_t<MapMode>>);
 
-// Colour of a field pixel of the given level in the given style: grey 255 - level in the grey
+// Colour of a field pixel of the given level in the given mode: grey 255 - level in the grey
 // map; red above 192, else black, in the threshold map.
-// Requires: mode is GreyMap or ThresholdMap.
-constexpr Color FieldColor(int32_t mode, uint8_t level)
+constexpr Color FieldColor(MapMode mode, uint8_t level)
 {
-    if (mode == ThresholdMap)
+    if (mode == MapMode::Threshold)
         return level > 192 ? Red : Black;
     const auto g = static_cast<uint8_t>(255 - level);
     return { g, g, g };
 }
 
-// Colour of a source marker in the given style: white in the grey map, yellow in the threshold map.
-// Requires: mode is GreyMap or ThresholdMap.
-constexpr Color MarkerColor(int32_t mode)
+// Colour of a source marker in the given mode: white in the grey map, yellow in the threshold map.
+constexpr Color MarkerColor(MapMode mode)
 {
-    return mode == ThresholdMap ? Yellow : White;
+    return mode == MapMode::Threshold ? Yellow : White;
 }
 
 // What a render draws on: the current size of the drawing area in pixels and a write of one
@@ -47,8 +52,8 @@ constexpr Color MarkerColor(int32_t mode)
 // the surface for writes at that size, which is why it is not const: a drawing area whose
 // size has changed starts over in its background colour.
 //
-// A render hands over a part of a column at a time, as levels and its style (SetLevels): its
-// first part at (0, 0), then every pixel of the map in that style, then its markers. A surface
+// A render hands over a part of a column at a time, as levels and its mode (SetLevels): its
+// first part at (0, 0), then every pixel of the map in that mode, then its markers. A surface
 // that keeps levels can also lend the memory where it will keep them (LendLevelMemory), so that
 // the render computes them there. The defaults turn the levels into SetPixel writes in order,
 // so a surface that offers only the three operations sees exactly those.
@@ -66,9 +71,9 @@ public:
 
     // Does what SetPixel(x, y0 + i, FieldColor(mode, levels[i])) does for i = 0 to count - 1
     // in turn.
-    // Requires: mode is GreyMap or ThresholdMap; count >= 0; y0 + count does not overflow.
+    // Requires: count >= 0; y0 + count does not overflow.
     virtual void SetLevels(
-        int32_t mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels)
+        MapMode mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels)
     {
         for (int32_t i = 0; i < count; ++i)
             SetPixel(x, y0 + i, FieldColor(mode, levels[i]));

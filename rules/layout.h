@@ -28,10 +28,10 @@ struct MapButton
 {
     const char *caption;
     Box box;
-    int32_t map;
+    MapMode mode;
 };
 
 inline constexpr MapButton MapButtons[] = {
-    { "Button1", { 48, 16, 75, 25 }, GreyMap },
-    { "Button2", { 144, 16, 75, 25 }, ThresholdMap },
+    { "Button1", { 48, 16, 75, 25 }, MapMode::Grey },
+    { "Button2", { 144, 16, 75, 25 }, MapMode::Threshold },
 };

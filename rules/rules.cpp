@@ -31,21 +31,21 @@ void WindowRules::FormKeyDown(uint16_t key)
     caption = std::to_string(SelectedSource);
 }
 
-int32_t WindowRules::PBMouseDown(int32_t x, int32_t y)
+MapMode WindowRules::PBMouseDown(int32_t x, int32_t y)
 {
     spokenChanged = true;
     if (SelectedSource < 1 || SelectedSource > SourceSlots) {
         // Nothing moves and nothing is drawn; only a screen reader is told why.
         spoken.nothingMoved = true;
-        return 0;
+        return MapMode::NoMap;
     }
     SourceX[SelectedSource] = x;
     SourceY[SelectedSource] = y;
     spoken.movedSlot = SelectedSource;
-    return RenderMode == ThresholdMap ? ThresholdMap : GreyMap;
+    return RenderMode == MapMode::Threshold ? MapMode::Threshold : MapMode::Grey;
 }
 
-void WindowRules::DrawMap(int32_t mode, DrawingSurface &area)
+void WindowRules::DrawMap(MapMode mode, DrawingSurface &area)
 {
     RenderFieldMap(mode, area);
     cleared = false;

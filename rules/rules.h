@@ -41,12 +41,11 @@ public:
     // A press of a mouse button at (x, y) in the drawing area's coordinates: with a slot 1 to
     // SourceSlots chosen, that slot takes the position as it comes, unclamped. Returns the map
     // the front end then draws again by clicking its button at once: the map drawn last, or the
-    // grey map if none has been drawn; 0 where nothing moved, and nothing is to be drawn.
-    int32_t PBMouseDown(int32_t x, int32_t y);
+    // grey map if none has been drawn; NoMap where nothing moved, and nothing is to be drawn.
+    MapMode PBMouseDown(int32_t x, int32_t y);
 
-    // The click of a map button: draws the map of this style over the drawing area.
-    // Requires: mode is GreyMap or ThresholdMap.
-    void DrawMap(int32_t mode, DrawingSurface &area);
+    // The click of a map button: draws the map of this mode over the drawing area.
+    void DrawMap(MapMode mode, DrawingSurface &area);
 
     // The drawing area is now width x height pixels (0 x 0 before the first call). Returns
     // whether that is a new size, which clears the area's picture until the next map.

@@ -93,9 +93,9 @@ TEST_F(Rules, TheCaptionShowsTheChoiceFromTheFirstKeyOnAndDialogKeysLeaveIt)
 struct PressCase : NamedCase<PressCase>
 {
     int32_t slot;
-    // The map drawn before the press, or 0.
-    int32_t drawnBefore;
-    int32_t redraws;
+    // The map drawn before the press, or NoMap.
+    MapMode drawnBefore;
+    MapMode redraws;
     const char *announcement;
 };
 
@@ -106,14 +106,14 @@ class Press : public Rules, public testing::WithParamInterface<PressCase>
 TEST_P(Press, MovesTheChosenSlotAndRedrawsTheMapDrawnLast)
 {
     const PressCase &c = GetParam();
-    if (c.drawnBefore)
+    if (c.drawnBefore != MapMode::NoMap)
         rules.DrawMap(c.drawnBefore, area);
     SelectedSource = c.slot;
     const SourceTable x = SourceX;
     rules.TakeAnnouncement();
 
     EXPECT_EQ(rules.PBMouseDown(300, -50), c.redraws);
-    if (c.redraws) {
+    if (c.redraws != MapMode::NoMap) {
         EXPECT_EQ(SourceX[c.slot], 300);
         EXPECT_EQ(SourceY[c.slot], -50);
         rules.DrawMap(c.redraws, area);
@@ -125,24 +125,26 @@ TEST_P(Press, MovesTheChosenSlotAndRedrawsTheMapDrawnLast)
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, Press,
-    testing::Values(PressCase { "Slot2NothingDrawn", 2, 0, GreyMap,
+    testing::Values(PressCase { "Slot2NothingDrawn", 2, MapMode::NoMap, MapMode::Grey,
                         "Source 2 moved to 300, -50. Grey map drawn" },
-        PressCase {
-            "Slot1AfterGrey", 1, GreyMap, GreyMap, "Source 1 moved to 300, -50. Grey map drawn" },
-        PressCase { "Slot3AfterThreshold", 3, ThresholdMap, ThresholdMap,
+        PressCase { "Slot1AfterGrey", 1, MapMode::Grey, MapMode::Grey,
+            "Source 1 moved to 300, -50. Grey map drawn" },
+        PressCase { "Slot3AfterThreshold", 3, MapMode::Threshold, MapMode::Threshold,
             "Source 3 moved to 300, -50. Threshold map drawn" },
-        PressCase { "Slot5AfterThreshold", 5, ThresholdMap, ThresholdMap,
+        PressCase { "Slot5AfterThreshold", 5, MapMode::Threshold, MapMode::Threshold,
             "Source 5 moved to 300, -50. Threshold map drawn" },
-        PressCase { "NoSlot", 0, GreyMap, 0, "No slot chosen; choose 1 to 5" },
-        PressCase { "Slot6", 6, ThresholdMap, 0, "Slot 6 moves nothing; choose 1 to 5" },
-        PressCase { "Slot10", 10, 0, 0, "Slot 10 moves nothing; choose 1 to 5" }),
+        PressCase { "NoSlot", 0, MapMode::Grey, MapMode::NoMap, "No slot chosen; choose 1 to 5" },
+        PressCase {
+            "Slot6", 6, MapMode::Threshold, MapMode::NoMap, "Slot 6 moves nothing; choose 1 to 5" },
+        PressCase {
+            "Slot10", 10, MapMode::NoMap, MapMode::NoMap, "Slot 10 moves nothing; choose 1 to 5" }),
     CaseName());
 
 TEST_F(Rules, APressStoresItsPositionUnclamped)
 {
     constexpr int32_t far = std::numeric_limits<int32_t>::min();
     SelectedSource = 4;
-    EXPECT_EQ(rules.PBMouseDown(far, std::numeric_limits<int32_t>::max()), GreyMap);
+    EXPECT_EQ(rules.PBMouseDown(far, std::numeric_limits<int32_t>::max()), MapMode::Grey);
     EXPECT_EQ(SourceX[4], far);
     EXPECT_EQ(SourceY[4], std::numeric_limits<int32_t>::max());
     EXPECT_EQ(SourceX[3], 100);
@@ -150,10 +152,10 @@ TEST_F(Rules, APressStoresItsPositionUnclamped)
 
 TEST_F(Rules, DrawMapRendersTheWholeAreaAndSetsTheMapDrawnLast)
 {
-    rules.DrawMap(ThresholdMap, area);
-    EXPECT_EQ(RenderMode, ThresholdMap);
+    rules.DrawMap(MapMode::Threshold, area);
+    EXPECT_EQ(RenderMode, MapMode::Threshold);
     MemorySurface expected(482, 378);
-    RenderFieldMap(ThresholdMap, expected);
+    RenderFieldMap(MapMode::Threshold, expected);
     EXPECT_EQ(area.Pixels(), expected.Pixels());
 }
 
@@ -162,7 +164,7 @@ TEST_F(Rules, ANewSizeClearsTheMapUntilTheNextAndIsDescribed)
     EXPECT_EQ(rules.Description(),
         "No map drawn yet, 482 by 378 pixels, origin top left; source 1 at 100, 100; 2 at 270, "
         "200; 3 at 100, 300; no slot chosen.");
-    rules.DrawMap(GreyMap, area);
+    rules.DrawMap(MapMode::Grey, area);
     rules.TakeAnnouncement();
     EXPECT_FALSE(rules.Resize(482, 378));
     EXPECT_FALSE(rules.SpokenChanged());
@@ -174,9 +176,9 @@ TEST_F(Rules, ANewSizeClearsTheMapUntilTheNextAndIsDescribed)
     EXPECT_EQ(rules.Description().substr(0, 47), "Grey map cleared by a resize, 600 by 1 pixels, ");
 
     rules.FormKeyDown(50);
-    EXPECT_EQ(rules.PBMouseDown(1, 0), GreyMap);
+    EXPECT_EQ(rules.PBMouseDown(1, 0), MapMode::Grey);
     MemorySurface resized(600, 1);
-    rules.DrawMap(GreyMap, resized);
+    rules.DrawMap(MapMode::Grey, resized);
     EXPECT_EQ(rules.Description(),
         "Grey map drawn, 600 by 1 pixels, origin top left; source 1 at 100, 100; 2 at 1, 0; 3 at "
         "100, 300; slot 2 chosen.");

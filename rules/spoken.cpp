@@ -4,9 +4,9 @@
 
 namespace {
 
-std::string MapName(int32_t mode)
+std::string MapName(MapMode mode)
 {
-    return mode == ThresholdMap ? "Threshold map" : "Grey map";
+    return mode == MapMode::Threshold ? "Threshold map" : "Grey map";
 }
 
 std::string Position(int32_t x, int32_t y)
@@ -16,12 +16,12 @@ std::string Position(int32_t x, int32_t y)
 
 } // namespace
 
-std::string MapDescription(int32_t mode, bool cleared, int32_t width, int32_t height,
+std::string MapDescription(MapMode mode, bool cleared, int32_t width, int32_t height,
     const SourceTable &x, const SourceTable &y, int32_t selectedSource)
 {
-    std::string text = mode == 0 ? "No map drawn yet"
-        : cleared                ? MapName(mode) + " cleared by a resize"
-                                 : MapName(mode) + " drawn";
+    std::string text = mode == MapMode::NoMap ? "No map drawn yet"
+        : cleared                             ? MapName(mode) + " cleared by a resize"
+                                              : MapName(mode) + " drawn";
     text += ", " + std::to_string(width) + " by " + std::to_string(height)
         + " pixels, origin top left; source ";
     for (int k = 1; k <= FieldSources; ++k)
@@ -54,13 +54,13 @@ std::string NothingMovedMessage(int32_t selectedSource)
     return choice + "; choose 1 to " + std::to_string(SourceSlots);
 }
 
-std::string MapDrawnMessage(int32_t mode)
+std::string MapDrawnMessage(MapMode mode)
 {
     return MapName(mode) + " drawn";
 }
 
 std::string Announcement(const SpokenChanges &changes, const SourceTable &x, const SourceTable &y,
-    int32_t selectedSource, int32_t mode)
+    int32_t selectedSource, MapMode mode)
 {
     std::string text;
     const auto add = [&](const std::string &message) {
@@ -77,12 +77,13 @@ std::string Announcement(const SpokenChanges &changes, const SourceTable &x, con
     return text;
 }
 
-std::string MapButtonName(std::string_view caption, int32_t mode)
+std::string MapButtonName(std::string_view caption, MapMode mode)
 {
-    return std::string(caption) + (mode == ThresholdMap ? ", threshold map" : ", grey map");
+    return std::string(caption) + (mode == MapMode::Threshold ? ", threshold map" : ", grey map");
 }
 
-std::string MapButtonDescription(int32_t mode)
+std::string MapButtonDescription(MapMode mode)
 {
-    return mode == ThresholdMap ? "Red above level 192" : "The stronger the field, the darker";
+    return mode == MapMode::Threshold ? "Red above level 192"
+                                      : "The stronger the field, the darker";
 }

@@ -10,18 +10,18 @@ TEST(MapDescription, StatesTheMapItsSizeTheSourcesAndTheSlot)
 {
     SourceTable x = { 0, 100, 270, 100, 300, 150 };
     SourceTable y = { 0, 100, 200, 300, 200, 120 };
-    EXPECT_EQ(MapDescription(0, false, 482, 378, x, y, 0),
+    EXPECT_EQ(MapDescription(MapMode::NoMap, false, 482, 378, x, y, 0),
         "No map drawn yet, 482 by 378 pixels, origin top left; source 1 at 100, 100; 2 at 270, "
         "200; 3 at 100, 300; no slot chosen.");
     // A resize before any map leaves nothing to clear.
-    EXPECT_EQ(
-        MapDescription(0, true, 482, 378, x, y, 0), MapDescription(0, false, 482, 378, x, y, 0));
+    EXPECT_EQ(MapDescription(MapMode::NoMap, true, 482, 378, x, y, 0),
+        MapDescription(MapMode::NoMap, false, 482, 378, x, y, 0));
     x[2] = -7;
     y[2] = 2147483647;
-    EXPECT_EQ(MapDescription(ThresholdMap, false, 1, 2, x, y, 2),
+    EXPECT_EQ(MapDescription(MapMode::Threshold, false, 1, 2, x, y, 2),
         "Threshold map drawn, 1 by 2 pixels, origin top left; source 1 at 100, 100; 2 at -7, "
         "2147483647; 3 at 100, 300; slot 2 chosen.");
-    EXPECT_EQ(MapDescription(GreyMap, true, 600, 400, x, y, 9).substr(0, 59),
+    EXPECT_EQ(MapDescription(MapMode::Grey, true, 600, 400, x, y, 9).substr(0, 59),
         "Grey map cleared by a resize, 600 by 400 pixels, origin top");
 }
 
@@ -31,8 +31,8 @@ TEST(SpokenMessages, SayWhatChanged)
     EXPECT_EQ(SlotChosenMessage(5), "Slot 5 chosen, not a source of the map");
     EXPECT_EQ(SlotChosenMessage(6), "Slot 6 chosen, which moves nothing");
     EXPECT_EQ(SourceMovedMessage(2, 330, -130), "Source 2 moved to 330, -130");
-    EXPECT_EQ(MapDrawnMessage(GreyMap), "Grey map drawn");
-    EXPECT_EQ(MapDrawnMessage(ThresholdMap), "Threshold map drawn");
+    EXPECT_EQ(MapDrawnMessage(MapMode::Grey), "Grey map drawn");
+    EXPECT_EQ(MapDrawnMessage(MapMode::Threshold), "Threshold map drawn");
 }
 
 TEST(SpokenMessages, SayWhyAPressMovedNothing)
@@ -46,20 +46,20 @@ TEST(SpokenMessages, OneAnnouncementTellsABatchInOrder)
 {
     const SourceTable x = { 0, 100, 330, 100, 300, 150 };
     const SourceTable y = { 0, 100, -130, 300, 200, 120 };
-    EXPECT_EQ(Announcement({}, x, y, 2, GreyMap), "");
-    EXPECT_EQ(Announcement({ .movedSlot = 2, .drawn = true }, x, y, 2, ThresholdMap),
+    EXPECT_EQ(Announcement({}, x, y, 2, MapMode::Grey), "");
+    EXPECT_EQ(Announcement({ .movedSlot = 2, .drawn = true }, x, y, 2, MapMode::Threshold),
         "Source 2 moved to 330, -130. Threshold map drawn");
-    EXPECT_EQ(Announcement({ .slotChosen = true, .nothingMoved = true }, x, y, 7, GreyMap),
+    EXPECT_EQ(Announcement({ .slotChosen = true, .nothingMoved = true }, x, y, 7, MapMode::Grey),
         "Slot 7 chosen, which moves nothing. Slot 7 moves nothing; choose 1 to 5");
-    EXPECT_EQ(Announcement({ .drawn = true }, x, y, 0, GreyMap), "Grey map drawn");
+    EXPECT_EQ(Announcement({ .drawn = true }, x, y, 0, MapMode::Grey), "Grey map drawn");
 }
 
 TEST(SpokenMessages, ButtonsKeepTheirCaptionAndNameTheirMap)
 {
-    EXPECT_EQ(MapButtonName("Button1", GreyMap), "Button1, grey map");
-    EXPECT_EQ(MapButtonName("Button2", ThresholdMap), "Button2, threshold map");
-    EXPECT_EQ(MapButtonDescription(GreyMap), "The stronger the field, the darker");
-    EXPECT_EQ(MapButtonDescription(ThresholdMap), "Red above level 192");
+    EXPECT_EQ(MapButtonName("Button1", MapMode::Grey), "Button1, grey map");
+    EXPECT_EQ(MapButtonName("Button2", MapMode::Threshold), "Button2, threshold map");
+    EXPECT_EQ(MapButtonDescription(MapMode::Grey), "The stronger the field, the darker");
+    EXPECT_EQ(MapButtonDescription(MapMode::Threshold), "Red above level 192");
 }
 
 } // namespace

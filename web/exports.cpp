@@ -51,9 +51,10 @@ EMSCRIPTEN_KEEPALIVE int fieldmap_press(int32_t x, int32_t y)
     return page.Press(x, y) ? 1 : 0;
 }
 
+// mode is a button's "mode" in the layout: the value of a MapMode that draws, 1 or 2.
 EMSCRIPTEN_KEEPALIVE void fieldmap_draw_map(int32_t mode)
 {
-    page.DrawMap(mode);
+    page.DrawMap(static_cast<MapMode>(mode));
 }
 
 EMSCRIPTEN_KEEPALIVE const uint32_t *fieldmap_pixels()

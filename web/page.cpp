@@ -49,10 +49,11 @@ std::string PageLayoutJson()
             json += ",";
         json += "{\"caption\":\"" + std::string(button.caption) + "\",\"left\":"
             + std::to_string(button.box.left) + ",\"top\":" + std::to_string(button.box.top)
-            + ",\"width\":" + std::to_string(button.box.width) + ",\"height\":"
-            + std::to_string(button.box.height) + ",\"map\":" + std::to_string(button.map)
-            + ",\"name\":\"" + MapButtonName(button.caption, button.map) + "\",\"description\":\""
-            + MapButtonDescription(button.map) + "\"}";
+            + ",\"width\":" + std::to_string(button.box.width)
+            + ",\"height\":" + std::to_string(button.box.height)
+            + ",\"mode\":" + std::to_string(static_cast<int32_t>(button.mode)) + ",\"name\":\""
+            + MapButtonName(button.caption, button.mode) + "\",\"description\":\""
+            + MapButtonDescription(button.mode) + "\"}";
     }
     const auto key = [](DialogKey value) { return std::to_string(static_cast<int>(value)); };
     return json + "],\"mapName\":\"" + FieldMapName + "\",\"dialogKeys\":{\"NextButton\":"
@@ -76,13 +77,13 @@ DialogKey Page::KeyDown(std::string_view code, bool shift, bool ctrl, bool alt)
 
 bool Page::Press(int32_t x, int32_t y)
 {
-    const int32_t map = rules.PBMouseDown(x, y);
-    if (map != 0)
-        DrawMap(map);
-    return map != 0;
+    const MapMode mode = rules.PBMouseDown(x, y);
+    if (mode != MapMode::NoMap)
+        DrawMap(mode);
+    return mode != MapMode::NoMap;
 }
 
-void Page::DrawMap(int32_t mode)
+void Page::DrawMap(MapMode mode)
 {
     rules.DrawMap(mode, picture);
     painted = false;

@@ -44,8 +44,7 @@ public:
     bool Press(int32_t x, int32_t y);
 
     // A click of the button that draws this map.
-    // Requires: mode is GreyMap or ThresholdMap.
-    void DrawMap(int32_t mode);
+    void DrawMap(MapMode mode);
 
     int32_t Width() { return picture.Width(); }
     int32_t Height() { return picture.Height(); }

@@ -63,7 +63,7 @@ protected:
         const auto *bytes = reinterpret_cast<const uint8_t *>(page.Pixels());
         return { bytes, bytes + 4 * static_cast<size_t>(page.Width()) * page.Height() };
     }
-    std::vector<uint8_t> Rendered(int32_t mode)
+    std::vector<uint8_t> Rendered(MapMode mode)
     {
         MemorySurface surface(page.Width(), page.Height());
         RenderFieldMap(mode, surface);
@@ -116,8 +116,8 @@ TEST_F(PageTest, DialogKeysLeaveTheCaptionAndOthersRewriteIt)
 
 TEST_F(PageTest, ButtonsAndPressesDrawTheWindowsPixelsInCanvasOrder)
 {
-    page.DrawMap(ThresholdMap);
-    EXPECT_EQ(Shown(), Rendered(ThresholdMap));
+    page.DrawMap(MapMode::Threshold);
+    EXPECT_EQ(Shown(), Rendered(MapMode::Threshold));
     EXPECT_EQ(page.TakeAnnouncement(), "Threshold map drawn");
 
     // With no slot chosen a press moves and draws nothing.
@@ -129,25 +129,25 @@ TEST_F(PageTest, ButtonsAndPressesDrawTheWindowsPixelsInCanvasOrder)
     EXPECT_TRUE(page.Press(300, -50));
     EXPECT_EQ(SourceX[2], 300);
     EXPECT_EQ(SourceY[2], -50);
-    EXPECT_EQ(Shown(), Rendered(ThresholdMap));
+    EXPECT_EQ(Shown(), Rendered(MapMode::Threshold));
     EXPECT_EQ(page.TakeAnnouncement(), "Source 2 moved to 300, -50. Threshold map drawn");
 
-    page.DrawMap(GreyMap);
-    EXPECT_EQ(Shown(), Rendered(GreyMap));
+    page.DrawMap(MapMode::Grey);
+    EXPECT_EQ(Shown(), Rendered(MapMode::Grey));
 }
 
 TEST_F(PageTest, ANewSizeClearsTheAreaUntilTheNextMap)
 {
-    page.DrawMap(GreyMap);
+    page.DrawMap(MapMode::Grey);
     page.Resize(482, 378);
-    EXPECT_EQ(Shown(), Rendered(GreyMap));
+    EXPECT_EQ(Shown(), Rendered(MapMode::Grey));
     page.Resize(600, 450);
     EXPECT_EQ(Shown(), Cleared());
     EXPECT_EQ(
         page.Description().substr(0, 52), "Grey map cleared by a resize, 600 by 450 pixels, ori");
     page.KeyDown("Digit1", false, false, false);
     EXPECT_TRUE(page.Press(599, 449));
-    EXPECT_EQ(Shown(), Rendered(GreyMap));
+    EXPECT_EQ(Shown(), Rendered(MapMode::Grey));
     EXPECT_EQ(page.Description().substr(0, 41), "Grey map drawn, 600 by 450 pixels, origin");
 }
 
@@ -176,9 +176,9 @@ TEST(PageLayout, GivesTheWindowsCaptionColoursAndButtons)
     const auto value = [](DialogKey key) { return std::to_string(static_cast<int>(key)); };
     EXPECT_EQ(json,
         R"({"caption":"Form1","background":"","buttons":[)"
-        R"({"caption":"Button1","left":48,"top":16,"width":75,"height":25,"map":1,)"
+        R"({"caption":"Button1","left":48,"top":16,"width":75,"height":25,"mode":1,)"
         R"("name":"Button1, grey map","description":"The stronger the field, the darker"},)"
-        R"({"caption":"Button2","left":144,"top":16,"width":75,"height":25,"map":2,)"
+        R"({"caption":"Button2","left":144,"top":16,"width":75,"height":25,"mode":2,)"
         R"("name":"Button2, threshold map","description":"Red above level 192"}],)"
         R"("mapName":"Field map","dialogKeys":{"NextButton":)"
             + value(DialogKey::NextButton) + R"(,"PreviousButton":)"

@@ -32,7 +32,7 @@ void TCanvas::SetPixel(int32_t x, int32_t y, Color color)
     box.picture.SetPixel(x, y, color);
 }
 
-void TCanvas::SetLevels(int32_t mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels)
+void TCanvas::SetLevels(MapMode mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels)
 {
     box.RequestRepaint();
     box.picture.SetLevels(mode, x, y0, count, levels);

@@ -36,7 +36,7 @@ public:
     int32_t Height() override;
     void SetPixel(int32_t x, int32_t y, Color color) override;
     void SetLevels(
-        int32_t mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels) override;
+        MapMode mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels) override;
     uint8_t *LendLevelMemory(int32_t x, int32_t y0, int32_t count) override;
 
 private:

@@ -57,7 +57,7 @@ void DrawRedMap(TCanvas &canvas)
 {
     const std::vector<uint8_t> levels(static_cast<size_t>(canvas.Height()), 255);
     for (int32_t x = 0; x < canvas.Width(); ++x)
-        canvas.SetLevels(ThresholdMap, x, 0, canvas.Height(), levels.data());
+        canvas.SetLevels(MapMode::Threshold, x, 0, canvas.Height(), levels.data());
 }
 
 } // namespace
@@ -401,8 +401,8 @@ void WidgetsTest::CanvasKeepsEveryWriteInOrder()
         }
         case CanvasStep::Column:
         case CanvasStep::MadeInSpace: {
-            // Levels, in the grey style but for every fifth part.
-            const int32_t mode = ++next % 5 == 0 ? ThresholdMap : GreyMap;
+            // Levels, in the grey mode but for every fifth part.
+            const MapMode mode = ++next % 5 == 0 ? MapMode::Threshold : MapMode::Grey;
             std::vector<uint8_t> levels;
             for (int32_t i = 0; i < step.count; ++i) {
                 levels.push_back(static_cast<uint8_t>(++next * 37));
@@ -466,7 +466,7 @@ void WidgetsTest::PaintShowsThePictureOnEveryTarget()
     for (int32_t x = 0; x < canvas.Width(); ++x) {
         for (size_t y = 0; y < levels.size(); ++y)
             levels[y] = static_cast<uint8_t>(x * 3 + y * 5);
-        canvas.SetLevels(GreyMap, x, 0, canvas.Height(), levels.data());
+        canvas.SetLevels(MapMode::Grey, x, 0, canvas.Height(), levels.data());
     }
     canvas.SetPixel(20, 30, Yellow);
     canvas.SetPixel(250, 150, { 1, 2, 3 });

@@ -183,12 +183,12 @@ bool TForm1::PreviewMessage(const MSG &message)
 
 void TForm1::Button1Click()
 {
-    DrawMap(GreyMap);
+    DrawMap(MapMode::Grey);
 }
 
 void TForm1::Button2Click()
 {
-    DrawMap(ThresholdMap);
+    DrawMap(MapMode::Threshold);
 }
 
 void TForm1::FormKeyDown(uint16_t &key)
@@ -200,13 +200,13 @@ void TForm1::FormKeyDown(uint16_t &key)
 void TForm1::PBMouseDown(int32_t x, int32_t y)
 {
     // The programmatic click: the handler at once, the focus left where it is.
-    if (const int32_t map = rules.PBMouseDown(x, y); map == ThresholdMap)
+    if (const MapMode mode = rules.PBMouseDown(x, y); mode == MapMode::Threshold)
         Button2Click();
-    else if (map == GreyMap)
+    else if (mode == MapMode::Grey)
         Button1Click();
 }
 
-void TForm1::DrawMap(int32_t mode)
+void TForm1::DrawMap(MapMode mode)
 {
     rules.DrawMap(mode, picture);
     InvalidateRect(form, nullptr, FALSE);

@@ -35,8 +35,8 @@ private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT HandleMessage(UINT message, WPARAM w, LPARAM l);
 
-    // The handler of both map buttons: draws the map of this style on PB.
-    void DrawMap(int32_t mode);
+    // The handler of both map buttons: draws the map of this mode on PB.
+    void DrawMap(MapMode mode);
     void FocusNextButton(bool forward);
     // Places the buttons and their font for the window's current dpi.
     void LayOut();
