@@ -29,7 +29,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
 
     PB = new TPaintBox(this);
     PB->setObjectName("PB");
-    PB->SetAlign(TAlign::Client);
+    PB->SetAlign(Align::Client);
     PB->OnMouseDown = [this](QObject *sender, TMouseButton button, TShiftState shift, int32_t x,
                           int32_t y) { PBMouseDown(sender, button, shift, x, y); };
 
@@ -40,7 +40,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     Button2->OnClick = [this](QObject *sender) { Button2Click(sender); };
     static_assert(std::size(MapButtons) == 2);
     PB->setAccessibleName(QString::fromLatin1(FieldMapName));
-    announcer = new TAnnouncer(this);
+    announcer = new Announcer(this);
     rules.Resize(PB->width(), PB->height());
     UpdateSpoken();
     setTabOrder(Button1, Button2);

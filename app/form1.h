@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-class TAnnouncer;
+class Announcer;
 class TButton;
 
 class TForm1 : public TForm
@@ -49,7 +49,7 @@ private:
     void UpdateSpoken();
 
     WindowRules rules;
-    TAnnouncer *announcer = nullptr;
+    Announcer *announcer = nullptr;
     bool spokenPending = false;
 };
 

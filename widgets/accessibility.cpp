@@ -215,7 +215,7 @@ QAccessibleInterface *Describe(const QString &, QObject *object)
         return new ButtonAccessible(button);
     if (auto *box = qobject_cast<TPaintBox *>(object))
         return new QAccessibleWidget(box, QAccessible::Graphic);
-    if (auto *announcer = qobject_cast<TAnnouncer *>(object))
+    if (auto *announcer = qobject_cast<Announcer *>(object))
         return new QAccessibleWidget(announcer, QAccessible::Notification);
     return nullptr;
 }

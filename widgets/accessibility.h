@@ -12,7 +12,7 @@
 //   not when the focus moves from one of its buttons to the other.
 // - A TButton is a push button with a press action, as Qt's own.
 // - A TPaintBox is an image, with the accessible name and description its owner gives it.
-// - A TAnnouncer is a notification, spoken by screen readers as it is shown.
+// - An Announcer is a notification, spoken by screen readers as it is shown.
 
 class QAccessibleInterface;
 class TForm;

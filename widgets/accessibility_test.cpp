@@ -61,7 +61,7 @@ private slots:
 
 private:
     std::unique_ptr<TestForm> t;
-    TAnnouncer *announcer = nullptr;
+    Announcer *announcer = nullptr;
 };
 
 void AccessibilityTest::initTestCase()
@@ -78,7 +78,7 @@ void AccessibilityTest::init()
     t->first->setText("First");
     t->second->setObjectName("Second");
     t->second->setText("Second");
-    announcer = new TAnnouncer(&t->form);
+    announcer = new Announcer(&t->form);
     t->form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&t->form));
 }

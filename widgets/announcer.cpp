@@ -2,7 +2,7 @@
 
 #include <QAccessible>
 
-TAnnouncer::TAnnouncer(QWidget *parent) : QWidget(parent)
+Announcer::Announcer(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -10,7 +10,7 @@ TAnnouncer::TAnnouncer(QWidget *parent) : QWidget(parent)
     hide();
 }
 
-void TAnnouncer::Announce(const QString &message)
+void Announcer::Announce(const QString &message)
 {
     if (!QAccessible::isActive())
         return;

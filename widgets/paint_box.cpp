@@ -58,12 +58,12 @@ TPaintBox::TPaintBox(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TPaintBox::SetAlign(TAlign newAlign)
+void TPaintBox::SetAlign(Align newAlign)
 {
-    if (align == TAlign::Client && parentWidget())
+    if (align == Align::Client && parentWidget())
         parentWidget()->removeEventFilter(this);
     align = newAlign;
-    if (align == TAlign::Client && parentWidget()) {
+    if (align == Align::Client && parentWidget()) {
         parentWidget()->installEventFilter(this);
         setGeometry(parentWidget()->rect());
     }
@@ -190,7 +190,7 @@ void TPaintBox::paintEvent(QPaintEvent *event)
 
 bool TPaintBox::FillsWindow() const
 {
-    return align == TAlign::Client && parentWidget() && parentWidget()->isWindow();
+    return align == Align::Client && parentWidget() && parentWidget()->isWindow();
 }
 
 void TPaintBox::PaintScaled(QRect part, QPainter &painter)

@@ -19,7 +19,7 @@ enum class TMouseButton {
     Middle,
 };
 
-enum class TAlign {
+enum class Align {
     None,
     Client, // fills the parent's whole client area and follows its size
 };
@@ -61,7 +61,7 @@ public:
 
     explicit TPaintBox(QWidget *parent = nullptr);
 
-    void SetAlign(TAlign align);
+    void SetAlign(Align align);
 
     TCanvas &Canvas() { return canvas; }
 
@@ -96,7 +96,7 @@ private:
     // Paints a part where the painter scales (at a device pixel ratio other than 1).
     void PaintScaled(QRect part, QPainter &painter);
 
-    TAlign align = TAlign::None;
+    Align align = Align::None;
 
     // The picture, kept for repaints as levels and their palette (LevelPicture); the paint
     // turns them into colours straight in the window's backing store where it can.

@@ -103,7 +103,7 @@ void ScaledTest::init()
     form = std::make_unique<TForm>();
     form->resize(300, 200);
     box = new TPaintBox(form.get());
-    box->SetAlign(TAlign::Client);
+    box->SetAlign(Align::Client);
     box->OnMouseDown = [this](QObject *, TMouseButton, TShiftState, int32_t x, int32_t y) {
         pressed = QPoint(x, y);
     };

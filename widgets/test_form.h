@@ -23,7 +23,7 @@ struct TestForm
     {
         form.resize(300, 200);
         box = new TPaintBox(&form);
-        box->SetAlign(TAlign::Client);
+        box->SetAlign(Align::Client);
         first = NewButton(0);
         second = NewButton(1);
         form.OnKeyDown = [this](QObject *, uint16_t &key, TShiftState) { keys.push_back(key); };
