@@ -7,7 +7,7 @@
 
 // Slowest first; each includes the ones before it.
 enum class InstructionSet {
-    Baseline, // the compiler's baseline: SSE2 on x86-64, NEON on arm64
+    Baseline, // the compiler's baseline: SSE2 on x86-64, NEON on arm64, SIMD128 in WebAssembly
     Avx2,
     Avx512, // AVX-512 F, VL, BW and DQ
 };

@@ -132,8 +132,9 @@ template <typename Mask> [[gnu::always_inline]] inline bool AnyLane(Mask mask)
     return any != 0;
 }
 
-// Vectors of a kernel's native width: 16 bytes for SSE2, NEON and WebAssembly, 32 for AVX2, 64
-// for AVX-512. (GCC takes no vector_size that depends on a template parameter, hence the macro.)
+// Vectors of a kernel's native width: 16 bytes for the baseline of every target (SSE2 on x86-64,
+// NEON on arm64, SIMD128 in WebAssembly), 32 for AVX2, 64 for AVX-512. (GCC takes no
+// vector_size that depends on a template parameter, hence the macro.)
 template <int Width, typename FloatsType, typename FloatIntsType, typename FloatBytesType>
 struct VectorTypes
 {
@@ -148,7 +149,7 @@ struct VectorTypes
         int32_t __attribute__((vector_size(width))),                                               \
         uint8_t __attribute__((vector_size(width / 4)))>
 
-using Sse2Vectors = FIELDMAP_VECTOR_TYPES(16);
+using BaselineVectors = FIELDMAP_VECTOR_TYPES(16);
 using Avx2Vectors = FIELDMAP_VECTOR_TYPES(32);
 using Avx512Vectors = FIELDMAP_VECTOR_TYPES(64);
 #undef FIELDMAP_VECTOR_TYPES
@@ -329,7 +330,7 @@ private:
 void LevelsBaseline(
     const LevelTolerances &tolerances, int32_t x, int32_t y0, int32_t count, uint8_t *levels)
 {
-    ColumnKernel<Sse2Vectors>(tolerances, x, y0, count, levels).Levels();
+    ColumnKernel<BaselineVectors>(tolerances, x, y0, count, levels).Levels();
 }
 
 #if defined(__x86_64__)
