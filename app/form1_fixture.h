@@ -33,7 +33,7 @@ inline QString DifferenceFromRender(const QImage &picture, MapMode mode)
     for (int y = 0; y < shown.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
         for (int x = 0; x < shown.width(); ++x) {
-            const Color c = expected.Pixel(x, y);
+            const Colour c = expected.Pixel(x, y);
             if (line[x] != qRgb(c.r, c.g, c.b))
                 return QStringLiteral("pixel %1,%2 is %3, a fresh render gives %4,%5,%6")
                     .arg(x)

@@ -24,7 +24,7 @@ QImage RenderMapImage(MapMode mode, QSize size)
     // The picture is drawn as the drawing area's is, as levels, and painted into the image.
     LevelPicture picture;
     try {
-        picture.Reset(size.width(), size.height(), PackedColor(White));
+        picture.Reset(size.width(), size.height(), PackedColour(White));
     } catch (const std::bad_alloc &) {
         return QImage();
     }

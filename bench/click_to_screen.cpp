@@ -34,9 +34,9 @@ namespace {
 constexpr int Sizes[][2] = { { 482, 378 }, { 1900, 1000 }, { 3840, 2160 } };
 
 // A colour as the X server's 24-bit pixels give it back.
-uint32_t Rgb(Color color)
+uint32_t Rgb(Colour colour)
 {
-    return PackedColor(color) & 0xffffff;
+    return PackedColour(colour) & 0xffffff;
 }
 
 // What the screen must show once a map of the given mode and size is there: its last column
@@ -56,11 +56,11 @@ MapSignature SignatureOf(MapMode mode, int width, int height, const char *window
     MapSignature signature { std::string(
                                  mode == MapMode::Grey ? "the grey map " : "the threshold map ")
             + std::to_string(width) + "x" + std::to_string(height) + " in " + window,
-        width, height, {}, {}, Rgb(MarkerColor(mode)) };
+        width, height, {}, {}, Rgb(MarkerColour(mode)) };
     std::vector<uint8_t> levels(height);
     ColumnLevels(width - 1, 0, height, levels.data());
     for (uint8_t level : levels)
-        signature.lastColumn.push_back(Rgb(FieldColor(mode, level)));
+        signature.lastColumn.push_back(Rgb(FieldColour(mode, level)));
     for (int k = 1; k <= FieldSources; ++k) {
         if (SourceX[k] >= 0 && SourceX[k] < width && SourceY[k] >= 0 && SourceY[k] < height) {
             signature.markers.emplace_back(SourceX[k], SourceY[k]);

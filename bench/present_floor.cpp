@@ -20,10 +20,10 @@ public:
 
     int32_t Width() override { return image.width(); }
     int32_t Height() override { return image.height(); }
-    void SetPixel(int32_t x, int32_t y, Color color) override
+    void SetPixel(int32_t x, int32_t y, Colour colour) override
     {
         if (x >= 0 && x < image.width() && y >= 0 && y < image.height())
-            image.setPixel(x, y, qRgb(color.r, color.g, color.b));
+            image.setPixel(x, y, qRgb(colour.r, colour.g, colour.b));
     }
 
 private:

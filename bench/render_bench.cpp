@@ -59,7 +59,7 @@ public:
     DiscardingSurface(int32_t width, int32_t height) : width(width), height(height) { }
     int32_t Width() override { return width; }
     int32_t Height() override { return height; }
-    void SetPixel(int32_t, int32_t, Color) override { }
+    void SetPixel(int32_t, int32_t, Colour) override { }
     void SetLevels(MapMode, int32_t, int32_t, int32_t, const uint8_t *levels) override
     {
         benchmark::DoNotOptimize(levels[0]);

@@ -6,9 +6,9 @@
 
 const Palette &PaletteOf(MapMode mode)
 {
-    // FieldColor's colours of the two maps, as palette_test checks level by level.
+    // FieldColour's colours of the two maps, as palette_test checks level by level.
     static const Palette Grey = Palette::GreyRamp();
-    static const Palette Threshold = Palette::Step(192, PackedColor(Black), PackedColor(Red));
+    static const Palette Threshold = Palette::Step(192, PackedColour(Black), PackedColour(Red));
     return mode == MapMode::Threshold ? Threshold : Grey;
 }
 
@@ -38,10 +38,10 @@ void LevelPicture::Reset(int32_t newWidth, int32_t newHeight, uint32_t backgroun
     listed.clear();
 }
 
-void LevelPicture::SetPixel(int32_t x, int32_t y, Color color)
+void LevelPicture::SetPixel(int32_t x, int32_t y, Colour colour)
 {
     if (Inside(x, y))
-        SetColour(x, y, PackedColor(color));
+        SetColour(x, y, PackedColour(colour));
 }
 
 void LevelPicture::SetColour(int32_t x, int32_t y, uint32_t colour)

@@ -10,13 +10,13 @@
 #include <memory>
 #include <vector>
 
-// The palette that shows each level in FieldColor of the mode.
+// The palette that shows each level in FieldColour of the mode.
 const Palette &PaletteOf(MapMode mode);
 
 // A colour as one 32-bit pixel, 0xffRRGGBB.
-constexpr uint32_t PackedColor(Color color)
+constexpr uint32_t PackedColour(Colour colour)
 {
-    return PackedRgb(color.r, color.g, color.b);
+    return PackedRgb(colour.r, colour.g, colour.b);
 }
 
 // A picture that a render draws on, kept as one byte per pixel: the pixel's level, shown through
@@ -45,7 +45,7 @@ public:
 
     int32_t Width() override { return width; }
     int32_t Height() override { return height; }
-    void SetPixel(int32_t x, int32_t y, Color color) override;
+    void SetPixel(int32_t x, int32_t y, Colour colour) override;
     void SetLevels(
         MapMode mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels) override;
     // Lends memory only for parts wholly inside the picture.

@@ -26,8 +26,8 @@ std::vector<uint32_t> Painted(LevelPicture &picture)
 std::vector<uint32_t> Packed(const MemorySurface &surface)
 {
     std::vector<uint32_t> pixels;
-    for (const Color &c : surface.Pixels())
-        pixels.push_back(PackedColor(c));
+    for (const Colour &c : surface.Pixels())
+        pixels.push_back(PackedColour(c));
     return pixels;
 }
 
@@ -76,16 +76,16 @@ TEST_F(LevelPictureTest, KeepsWritesOutOfARendersOrder)
             for (size_t i = 0; i < 600; ++i) {
                 const auto x = static_cast<int32_t>(i % 40);
                 const auto y = static_cast<int32_t>(i / 40);
-                const Color colour { static_cast<uint8_t>(i), 1, static_cast<uint8_t>(i >> 8) };
+                const Colour colour { static_cast<uint8_t>(i), 1, static_cast<uint8_t>(i >> 8) };
                 picture.SetPixel(x, y, colour);
-                expected[i] = PackedColor(colour);
+                expected[i] = PackedColour(colour);
             }
         } else {
             uint8_t levels[30];
             ColumnLevels(12, 0, 30, levels);
             picture.SetLevels(MapMode::Threshold, 12, 0, 30, levels);
             for (int32_t y = 0; y < 30; ++y)
-                expected[static_cast<size_t>(y * 40 + 12)] = PackedColor(threshold.Pixel(12, y));
+                expected[static_cast<size_t>(y * 40 + 12)] = PackedColour(threshold.Pixel(12, y));
         }
         ASSERT_EQ(Painted(picture), expected) << (manyColours ? "colours" : "levels");
         RenderFieldMap(MapMode::Threshold, picture);
@@ -101,7 +101,7 @@ TEST_F(LevelPictureTest, KeepsOtherColoursOverTheLevels)
     picture.Reset(482, 378, Background);
     RenderFieldMap(MapMode::Threshold, picture);
     const std::vector<uint32_t> threshold = Painted(picture);
-    EXPECT_EQ(threshold[100 * 482 + 100], PackedColor(Yellow));
+    EXPECT_EQ(threshold[100 * 482 + 100], PackedColour(Yellow));
 
     picture.SetPixel(5, 6, { 1, 2, 3 });
     picture.SetPixel(7, 8, Red);
@@ -109,14 +109,14 @@ TEST_F(LevelPictureTest, KeepsOtherColoursOverTheLevels)
     picture.SetPixel(9, 9, Red); // a colour of the palette over one of another
     std::vector<uint32_t> expected = threshold;
     expected[6 * 482 + 5] = PackedRgb(1, 2, 3);
-    expected[8 * 482 + 7] = expected[9 * 482 + 9] = PackedColor(Red);
+    expected[8 * 482 + 7] = expected[9 * 482 + 9] = PackedColour(Red);
     EXPECT_EQ(Painted(picture), expected);
 
     // Levels written over them take their place.
     const uint8_t levels[3] = { 255, 0, 255 };
     picture.SetLevels(MapMode::Threshold, 5, 5, 3, levels);
-    expected[5 * 482 + 5] = expected[7 * 482 + 5] = PackedColor(Red);
-    expected[6 * 482 + 5] = PackedColor(Black);
+    expected[5 * 482 + 5] = expected[7 * 482 + 5] = PackedColour(Red);
+    expected[6 * 482 + 5] = PackedColour(Black);
     EXPECT_EQ(Painted(picture), expected);
 
     // The next render writes over every one of them.
@@ -198,13 +198,13 @@ TEST_F(LevelPictureTest, ShowsEveryWriteOfAnyMix)
             }
         } else if (kind < 8) {
             // A colour of the map's palettes or any other.
-            const Color colours[] = { Red, Black, White, Yellow,
+            const Colour colours[] = { Red, Black, White, Yellow,
                 { static_cast<uint8_t>(step), static_cast<uint8_t>(step),
                     static_cast<uint8_t>(step) },
                 { static_cast<uint8_t>(step), 7, static_cast<uint8_t>(step >> 8) } };
-            const Color colour = colours[number(0, 5)];
+            const Colour colour = colours[number(0, 5)];
             picture.SetPixel(x, y, colour);
-            set(x, y, PackedColor(colour));
+            set(x, y, PackedColour(colour));
         } else if (kind == 8) {
             // A map of random levels, as a render writes one: every pixel, column by column,
             // from (0, 0), in one mode.
@@ -212,7 +212,7 @@ TEST_F(LevelPictureTest, ShowsEveryWriteOfAnyMix)
                 std::vector<uint8_t> levels;
                 for (int32_t row = 0; row < Height; ++row) {
                     levels.push_back(static_cast<uint8_t>(number(0, 255)));
-                    set(column, row, PackedColor(FieldColor(mode, levels.back())));
+                    set(column, row, PackedColour(FieldColour(mode, levels.back())));
                 }
                 picture.SetLevels(mode, column, 0, Height, levels.data());
             }
@@ -224,7 +224,7 @@ TEST_F(LevelPictureTest, ShowsEveryWriteOfAnyMix)
             std::vector<uint8_t> levels;
             for (int32_t i = 0; i < count; ++i) {
                 levels.push_back(static_cast<uint8_t>(number(0, 255)));
-                set(x0, int64_t { y0 } + i, PackedColor(FieldColor(mode, levels.back())));
+                set(x0, int64_t { y0 } + i, PackedColour(FieldColour(mode, levels.back())));
             }
             const uint8_t *from = levels.data();
             if (kind % 2 == 0) {
@@ -258,7 +258,7 @@ TEST_F(LevelPictureTest, ClipsPartsAtTheExtremes)
     EXPECT_EQ(picture.LendLevelMemory(5, INT32_MAX - 5, 10), nullptr);
     picture.SetLevels(MapMode::Grey, 5, 8, 10, levels.data());
     std::vector<uint32_t> expected(200, Background);
-    expected[8 * 20 + 5] = expected[9 * 20 + 5] = PackedColor(White);
+    expected[8 * 20 + 5] = expected[9 * 20 + 5] = PackedColour(White);
     EXPECT_EQ(Painted(picture), expected);
 }
 

@@ -38,14 +38,14 @@ const std::vector<NamedPalette> &Palettes()
     return palettes;
 }
 
-// The palettes the program makes show each level in its FieldColor, and the forms make the
+// The palettes the program makes show each level in its FieldColour, and the forms make the
 // colours they say.
 TEST(PaletteTest, ShowTheColoursTheyAreMadeOf)
 {
     for (MapMode mode : { MapMode::Grey, MapMode::Threshold }) {
         for (int level = 0; level < 256; ++level) {
             const auto l = static_cast<uint8_t>(level);
-            EXPECT_EQ(PaletteOf(mode).Colour(l), PackedColor(FieldColor(mode, l)))
+            EXPECT_EQ(PaletteOf(mode).Colour(l), PackedColour(FieldColour(mode, l)))
                 << "mode " << static_cast<int>(mode) << ", level " << level;
         }
     }

@@ -9,7 +9,7 @@
 class MemorySurface final : public DrawingSurface
 {
 public:
-    static constexpr Color Background { 1, 2, 3 };
+    static constexpr Colour Background { 1, 2, 3 };
 
     MemorySurface(int32_t w, int32_t h)
         : width(w),
@@ -22,16 +22,16 @@ public:
     int32_t Width() override { return width; }
     int32_t Height() override { return height; }
 
-    void SetPixel(int32_t x, int32_t y, Color color) override
+    void SetPixel(int32_t x, int32_t y, Colour colour) override
     {
         if (x >= 0 && x < width && y >= 0 && y < height)
-            pixels[Index(x, y)] = color;
+            pixels[Index(x, y)] = colour;
     }
 
     // Requires: the pixel lies inside the surface.
-    Color Pixel(int32_t x, int32_t y) const { return pixels[Index(x, y)]; }
+    Colour Pixel(int32_t x, int32_t y) const { return pixels[Index(x, y)]; }
 
-    const std::vector<Color> &Pixels() const { return pixels; }
+    const std::vector<Colour> &Pixels() const { return pixels; }
 
 private:
     size_t Index(int32_t x, int32_t y) const
@@ -41,5 +41,5 @@ private:
 
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<Color> pixels;
+    std::vector<Colour> pixels;
 };

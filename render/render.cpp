@@ -29,6 +29,6 @@ void RenderFieldMap(MapMode mode, DrawingSurface &surface)
         }
     }
     for (int k = 1; k <= FieldSources; ++k)
-        surface.SetPixel(SourceX[k], SourceY[k], MarkerColor(mode));
+        surface.SetPixel(SourceX[k], SourceY[k], MarkerColour(mode));
     RenderMode = mode;
 }

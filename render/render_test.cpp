@@ -29,7 +29,7 @@ struct Write
 {
     int32_t x;
     int32_t y;
-    Color color;
+    Colour colour;
 
     friend bool operator==(const Write &, const Write &) = default;
 };
@@ -51,7 +51,10 @@ public:
         const size_t i = heightReads++;
         return heights[i < heights.size() ? i : heights.size() - 1];
     }
-    void SetPixel(int32_t x, int32_t y, Color color) override { writes.push_back({ x, y, color }); }
+    void SetPixel(int32_t x, int32_t y, Colour colour) override
+    {
+        writes.push_back({ x, y, colour });
+    }
 
     int32_t width;
     std::vector<int32_t> heights;
@@ -112,7 +115,7 @@ std::vector<Write> ExpectedMarkers(MapMode mode)
 {
     std::vector<Write> markers;
     for (int k = 1; k <= FieldSources; ++k)
-        markers.push_back({ SourceX[k], SourceY[k], MarkerColor(mode) });
+        markers.push_back({ SourceX[k], SourceY[k], MarkerColour(mode) });
     return markers;
 }
 
@@ -123,7 +126,7 @@ std::vector<Write> ExpectedWrites(MapMode mode, const std::vector<int32_t> &heig
     std::vector<Write> expected;
     for (int32_t x = 0; x < static_cast<int32_t>(heights.size()); ++x)
         for (int32_t y = 0; y < heights[static_cast<size_t>(x)]; ++y)
-            expected.push_back({ x, y, FieldColor(mode, FieldLevel(x, y)) });
+            expected.push_back({ x, y, FieldColour(mode, FieldLevel(x, y)) });
     for (const Write &w : ExpectedMarkers(mode))
         expected.push_back(w);
     return expected;
@@ -241,7 +244,7 @@ struct PixelCase : NamedCase<PixelCase>
     MapMode mode;
     int32_t x;
     int32_t y;
-    Color color;
+    Colour colour;
 };
 
 class KnownPixels : public RenderTest, public ::testing::WithParamInterface<PixelCase>
@@ -253,10 +256,10 @@ TEST_P(KnownPixels, HaveTheirColour)
     const PixelCase &c = GetParam();
     MemorySurface surface(482, 378);
     RenderFieldMap(c.mode, surface);
-    EXPECT_EQ(surface.Pixel(c.x, c.y), c.color);
+    EXPECT_EQ(surface.Pixel(c.x, c.y), c.colour);
 }
 
-constexpr Color Grey(uint8_t g)
+constexpr Colour Grey(uint8_t g)
 {
     return { g, g, g };
 }
@@ -291,8 +294,8 @@ TEST_F(RenderTest, MapsCoverTheAreaAndAgreeOnTheThreshold)
     int redPixels = 0;
     for (int32_t x = 0; x < 482; ++x) {
         for (int32_t y = 0; y < 378; ++y) {
-            const Color g = grey.Pixel(x, y);
-            const Color t = threshold.Pixel(x, y);
+            const Colour g = grey.Pixel(x, y);
+            const Colour t = threshold.Pixel(x, y);
             if (g == White) {
                 EXPECT_EQ(t, Yellow) << x << "," << y;
                 continue;
@@ -319,7 +322,7 @@ TEST_F(RenderTest, MarkersOutsideTheAreaAreClippedAndDoNotDisturbIt)
     // The column next to source 1 is saturated, not marked.
     EXPECT_EQ(surface.Pixel(0, 50), Black);
     EXPECT_EQ(surface.Pixel(481, 377), Black);
-    for (const Color &c : surface.Pixels())
+    for (const Colour &c : surface.Pixels())
         ASSERT_NE(c, White);
 }
 

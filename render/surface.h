@@ -6,19 +6,19 @@
 // What a render draws on, and the colours it draws with.
 
 // A 24-bit RGB colour.
-struct Color
+struct Colour
 {
     uint8_t r = 0;
     uint8_t g = 0;
     uint8_t b = 0;
 
-    friend constexpr bool operator==(Color, Color) = default;
+    friend constexpr bool operator==(Colour, Colour) = default;
 };
 
-inline constexpr Color Black { 0, 0, 0 };
-inline constexpr Color White { 255, 255, 255 };
-inline constexpr Color Red { 255, 0, 0 };
-inline constexpr Color Yellow { 255, 255, 0 };
+inline constexpr Colour Black { 0, 0, 0 };
+inline constexpr Colour White { 255, 255, 255 };
+inline constexpr Colour Red { 255, 0, 0 };
+inline constexpr Colour Yellow { 255, 255, 0 };
 
 // The map a render draws, and RenderMode's values: NoMap (0) before any map is drawn, then the
 // map drawn last, Grey (1) or Threshold (2). Everything that draws a map takes Grey or
@@ -32,7 +32,7 @@ static_assert(sizeof(MapMode) == 4 && std::is_signed_v<std::underlying_type_t<Ma
 
 // Colour of a field pixel of the given level in the given mode: grey 255 - level in the grey
 // map; red above 192, else black, in the threshold map.
-constexpr Color FieldColor(MapMode mode, uint8_t level)
+constexpr Colour FieldColour(MapMode mode, uint8_t level)
 {
     if (mode == MapMode::Threshold)
         return level > 192 ? Red : Black;
@@ -41,7 +41,7 @@ constexpr Color FieldColor(MapMode mode, uint8_t level)
 }
 
 // Colour of a source marker in the given mode: white in the grey map, yellow in the threshold map.
-constexpr Color MarkerColor(MapMode mode)
+constexpr Colour MarkerColour(MapMode mode)
 {
     return mode == MapMode::Threshold ? Yellow : White;
 }
@@ -67,16 +67,16 @@ public:
 
     virtual int32_t Width() = 0;
     virtual int32_t Height() = 0;
-    virtual void SetPixel(int32_t x, int32_t y, Color color) = 0;
+    virtual void SetPixel(int32_t x, int32_t y, Colour colour) = 0;
 
-    // Does what SetPixel(x, y0 + i, FieldColor(mode, levels[i])) does for i = 0 to count - 1
+    // Does what SetPixel(x, y0 + i, FieldColour(mode, levels[i])) does for i = 0 to count - 1
     // in turn.
     // Requires: count >= 0; y0 + count does not overflow.
     virtual void SetLevels(
         MapMode mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels)
     {
         for (int32_t i = 0; i < count; ++i)
-            SetPixel(x, y0 + i, FieldColor(mode, levels[i]));
+            SetPixel(x, y0 + i, FieldColour(mode, levels[i]));
     }
 
     // Where SetLevels(mode, x, y0, count, levels) will keep the levels, so that levels made

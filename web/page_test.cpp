@@ -68,7 +68,7 @@ protected:
         MemorySurface surface(page.Width(), page.Height());
         RenderFieldMap(mode, surface);
         std::vector<uint8_t> bytes;
-        for (const Color &c : surface.Pixels())
+        for (const Colour &c : surface.Pixels())
             bytes.insert(bytes.end(), { c.r, c.g, c.b, 255 });
         return bytes;
     }

@@ -26,10 +26,10 @@ int32_t TCanvas::Height()
     return box.picture.Height();
 }
 
-void TCanvas::SetPixel(int32_t x, int32_t y, Color color)
+void TCanvas::SetPixel(int32_t x, int32_t y, Colour colour)
 {
     box.RequestRepaint();
-    box.picture.SetPixel(x, y, color);
+    box.picture.SetPixel(x, y, colour);
 }
 
 void TCanvas::SetLevels(MapMode mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels)

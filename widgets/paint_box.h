@@ -34,7 +34,7 @@ public:
 
     int32_t Width() override;
     int32_t Height() override;
-    void SetPixel(int32_t x, int32_t y, Color color) override;
+    void SetPixel(int32_t x, int32_t y, Colour colour) override;
     void SetLevels(
         MapMode mode, int32_t x, int32_t y0, int32_t count, const uint8_t *levels) override;
     uint8_t *LendLevelMemory(int32_t x, int32_t y0, int32_t count) override;

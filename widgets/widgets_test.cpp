@@ -384,17 +384,17 @@ void WidgetsTest::CanvasKeepsEveryWriteInOrder()
     uint32_t next = 0;
     const auto colour = [&] {
         ++next;
-        return Color { static_cast<uint8_t>(next), static_cast<uint8_t>(next >> 8),
+        return Colour { static_cast<uint8_t>(next), static_cast<uint8_t>(next >> 8),
             static_cast<uint8_t>(next * 37) };
     };
-    const auto setExpected = [&](int64_t x, int64_t y, Color c) {
+    const auto setExpected = [&](int64_t x, int64_t y, Colour c) {
         if (x >= 0 && x < expected.width() && y >= 0 && y < expected.height())
             expected.setPixel(int(x), int(y), qRgb(c.r, c.g, c.b));
     };
     for (const CanvasStep &step : script) {
         switch (step.kind) {
         case CanvasStep::Pixel: {
-            const Color c = colour();
+            const Colour c = colour();
             canvas.SetPixel(step.x, step.y, c);
             setExpected(step.x, step.y, c);
             break;
@@ -406,7 +406,7 @@ void WidgetsTest::CanvasKeepsEveryWriteInOrder()
             std::vector<uint8_t> levels;
             for (int32_t i = 0; i < step.count; ++i) {
                 levels.push_back(static_cast<uint8_t>(++next * 37));
-                setExpected(step.x, int64_t { step.y } + i, FieldColor(mode, levels.back()));
+                setExpected(step.x, int64_t { step.y } + i, FieldColour(mode, levels.back()));
             }
             const uint8_t *from = levels.data();
             if (step.kind == CanvasStep::MadeInSpace) {
