@@ -9,10 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,6 +157,10 @@ TEST_F(PageTest, ANewSizeClearsTheAreaUntilTheNextMap)
     EXPECT_EQ(page.Description().substr(0, 41), "Grey map drawn, 600 by 450 pixels, origin");
 }
 
+#ifdef __EMSCRIPTEN__
+
+// The layout is checked where the page's script reads it: in a JavaScript engine.
+
 // A CSS colour #rrggbb as 0xffRRGGBB; 0 for anything else.
 uint32_t CssColour(std::string_view css)
 {
@@ -162,28 +172,55 @@ uint32_t CssColour(std::string_view css)
     return 0xff000000u | rgb;
 }
 
-TEST(PageLayout, GivesTheWindowsCaptionColoursAndButtons)
+// The value at path (JavaScript, from the object: "buttons[0].left") of the layout as the page's
+// script reads it, with JSON.parse, turned into a string; "undefined" where it has none, and the
+// parser's error where the text is no JSON.
+std::string LayoutValue(const std::string &json, const char *path)
 {
-    // The background is the page's own, whatever it is; the rest is as the script reads it, with
-    // the dialog keys that fieldmap_key_down returns.
-    std::string json = PageLayoutJson();
-    const std::string background = R"("background":")";
-    const size_t found = json.find(background);
-    ASSERT_NE(found, std::string::npos);
-    const size_t at = found + background.size();
-    EXPECT_EQ(CssColour(std::string_view(json).substr(at, 7)), Page::Background);
-    json.erase(at, 7);
-    const auto value = [](DialogKey key) { return std::to_string(static_cast<int>(key)); };
-    EXPECT_EQ(json,
-        R"({"caption":"Form1","background":"","buttons":[)"
-        R"({"caption":"Button1","left":48,"top":16,"width":75,"height":25,"mode":1,)"
-        R"("name":"Button1, grey map","description":"The stronger the field, the darker"},)"
-        R"({"caption":"Button2","left":144,"top":16,"width":75,"height":25,"mode":2,)"
-        R"("name":"Button2, threshold map","description":"Red above level 192"}],)"
-        R"("mapName":"Field map","dialogKeys":{"NextButton":)"
-            + value(DialogKey::NextButton) + R"(,"PreviousButton":)"
-            + value(DialogKey::PreviousButton) + R"(,"PressButton":)"
-            + value(DialogKey::PressButton) + "}}");
+    char value[256] = {};
+    EM_ASM(
+        {
+            let text;
+            try {
+                const layout = JSON.parse(UTF8ToString($0));
+                text = String(new Function('layout', 'return layout.' + UTF8ToString($1))(layout));
+            } catch (error) {
+                text = 'error: ' + error;
+            }
+            stringToUTF8(text, $2, $3);
+        },
+        json.c_str(), path, value, sizeof value);
+    return value;
 }
+
+TEST(PageLayout, GivesTheScriptTheWindowsCaptionButtonsAndKeys)
+{
+    // Each value as the script gets it equals the program's own: the layout's and the rules'.
+    const std::string json = PageLayoutJson();
+    const auto at = [&json](const std::string &path) { return LayoutValue(json, path.c_str()); };
+    EXPECT_EQ(at("caption"), FormCaption);
+    EXPECT_EQ(CssColour(at("background")), Page::Background);
+    EXPECT_EQ(at("mapName"), FieldMapName);
+    EXPECT_EQ(at("buttons.length"), std::to_string(std::size(MapButtons)));
+    for (size_t i = 0; i < std::size(MapButtons); ++i) {
+        const MapButton &button = MapButtons[i];
+        const std::string item = "buttons[" + std::to_string(i) + "].";
+        SCOPED_TRACE(button.caption);
+        EXPECT_EQ(at(item + "caption"), button.caption);
+        EXPECT_EQ(at(item + "left"), std::to_string(button.box.left));
+        EXPECT_EQ(at(item + "top"), std::to_string(button.box.top));
+        EXPECT_EQ(at(item + "width"), std::to_string(button.box.width));
+        EXPECT_EQ(at(item + "height"), std::to_string(button.box.height));
+        EXPECT_EQ(at(item + "mode"), std::to_string(static_cast<int>(button.mode)));
+        EXPECT_EQ(at(item + "name"), MapButtonName(button.caption, button.mode));
+        EXPECT_EQ(at(item + "description"), MapButtonDescription(button.mode));
+    }
+    for (const auto &[name, key] : { std::pair { "NextButton", DialogKey::NextButton },
+             std::pair { "PreviousButton", DialogKey::PreviousButton },
+             std::pair { "PressButton", DialogKey::PressButton } })
+        EXPECT_EQ(at(std::string("dialogKeys.") + name), std::to_string(static_cast<int>(key)));
+}
+
+#endif
 
 } // namespace
