@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#if QT_CONFIG(xcb) && __has_include(<xcb/xcb.h>)
+#if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 
 #include <dlfcn.h>
