@@ -56,6 +56,8 @@ TPaintBox::TPaintBox(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A box filling its window paints, on X11, the window's device pixels past Qt's store.
+    new X11Edge(*this);
 }
 
 void TPaintBox::SetAlign(Align newAlign)
@@ -124,8 +126,6 @@ void TPaintBox::resizeEvent(QResizeEvent *)
 {
     // Also called for a box resized before it was first shown.
     FitPicture();
-    if (FillsWindow())
-        PaintPastBackingStore(*this, palette().color(QPalette::Window));
 }
 
 namespace {
@@ -181,16 +181,6 @@ void TPaintBox::paintEvent(QPaintEvent *event)
             painter.drawImage(part.topLeft(), copy);
         }
     }
-    // The device pixels of the window past Qt's store, once the repaint is on the screen.
-    if (scale != 1 && FillsWindow())
-        QMetaObject::invokeMethod(
-            this, [this] { PaintPastBackingStore(*this, palette().color(QPalette::Window)); },
-            Qt::QueuedConnection);
-}
-
-bool TPaintBox::FillsWindow() const
-{
-    return align == Align::Client && parentWidget() && parentWidget()->isWindow();
 }
 
 void TPaintBox::PaintScaled(QRect part, QPainter &painter)

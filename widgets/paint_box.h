@@ -87,8 +87,6 @@ private:
     // The pixel of the box that a press landed on: the one shown on the device pixel pressed.
     QPoint PressedPixel(const QMouseEvent &event) const;
     bool IsOverBox(QPoint position) const;
-    // Whether the box fills a top-level window (aligned to the client area of one).
-    bool FillsWindow() const;
     void FitPicture();
     void RequestRepaint();
     // Writes the colours of the picture's part into a 32-bit image, its top-left pixel at at.

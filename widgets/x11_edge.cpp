@@ -83,33 +83,29 @@ bool PixelOf(const Xcb &xcb, xcb_connection_t *connection, xcb_window_t window, 
 
 } // namespace
 
-void PaintPastBackingStore(QWidget &widget, QColor background)
+void X11Edge::Paint()
 {
     QWidget &window = *widget.window();
     const qreal scale = window.devicePixelRatioF();
-    if (scale == 1 || !window.testAttribute(Qt::WA_WState_Created))
+    if (scale == 1 || !window.testAttribute(Qt::WA_WState_Created)
+        || widget.mapTo(&window, QPoint(0, 0)) != QPoint(0, 0) || widget.size() != window.size())
         return;
-    // Only the X11 platform's windows are X windows (the offscreen one has an X connection too).
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection())
-        return;
     const Xcb &xcb = Xcb::Loaded();
-    if (!xcb.flush)
+    if (!x11 || !x11->connection() || !xcb.flush)
         return;
     xcb_connection_t *connection = x11->connection();
     const auto id = static_cast<xcb_window_t>(window.winId());
 
     // The window's X background, which the server also shows where the window is exposed.
-    // Asked of the server once for each window and colour.
-    static xcb_window_t backgroundOf = 0;
-    static QRgb backgroundRgb = 0;
-    if (backgroundOf != id || backgroundRgb != background.rgb()) {
+    const QColor background = widget.palette().color(QPalette::Window);
+    if (backgroundOf != id || backgroundColour != background.rgb()) {
         uint32_t pixel = 0;
         if (!PixelOf(xcb, connection, id, background, pixel))
             return;
         xcb.changeWindowAttributes(connection, id, XCB_CW_BACK_PIXEL, &pixel);
         backgroundOf = id;
-        backgroundRgb = background.rgb();
+        backgroundColour = background.rgb();
     }
 
     // The store's size is the window's logical size times the scale, rounded as Qt rounds; the
@@ -144,6 +140,42 @@ void PaintPastBackingStore(QWidget &widget, QColor background)
 
 #else
 
-void PaintPastBackingStore(QWidget &, QColor) { }
+void X11Edge::Paint() { }
 
 #endif
+
+X11Edge::X11Edge(QWidget &widget) : QObject(&widget), widget(widget)
+{
+    widget.installEventFilter(this);
+}
+
+bool X11Edge::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &widget && event->type() == QEvent::Paint) {
+        QWindow *window = widget.window()->windowHandle();
+        if (window && window != watchedWindow) {
+            window->installEventFilter(this);
+            watchedWindow = window;
+        }
+        Schedule();
+    } else if (watched == watchedWindow && event->type() == QEvent::Expose) {
+        Schedule();
+    }
+    return false;
+}
+
+void X11Edge::Schedule()
+{
+    // Only the X11 platform's windows are X windows (the offscreen one has an X connection too).
+    static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (!x11 || scheduled || widget.devicePixelRatioF() == 1)
+        return;
+    scheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            scheduled = false;
+            Paint();
+        },
+        Qt::QueuedConnection);
+}

@@ -1,6 +1,10 @@
 #pragma once
 
-#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QWindow>
+
+#include <cstdint>
 
 class QWidget;
 
@@ -10,10 +14,31 @@ class QWidget;
 // pixels, and its store 845 wide). Nothing paints the device pixels past the store, and since Qt
 // gives its windows no X background, the server shows black there, or what was there before.
 //
-// Paints those device pixels of the top-level window that the widget fills, as the widget paints
-// its own (rules/device_pixels.h): a device pixel that the widget's edge cuts shows the widget's
-// last pixel, which the device pixel before it shows too, and one wholly past the widget shows
-// the background colour, which becomes the window's X background. Does nothing on other
-// platforms and at scale 1, where the store covers the window. Call after each resize, and
-// after each repaint has been flushed to the screen.
-void PaintPastBackingStore(QWidget &widget, QColor background);
+// Keeps those device pixels painted, for a widget that covers its whole top-level window, as the
+// widget paints its own (rules/device_pixels.h): a device pixel that the widget's edge cuts shows
+// the widget's last pixel, which the device pixel before it shows too, and one wholly past the
+// widget shows the widget's background colour (QPalette::Window), which becomes the window's X
+// background. It paints them after each repaint of the widget has been flushed and after each
+// exposure of the window, which is all a window grown by a device pixel gets when its logical
+// size stays. Does nothing on other platforms and at scale 1, where the store covers the window.
+class X11Edge final : public QObject
+{
+public:
+    // Watches widget, and is owned by it.
+    explicit X11Edge(QWidget &widget);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Paints the device pixels past the store once the events being handled are done with.
+    void Schedule();
+    void Paint();
+
+    QWidget &widget;
+    QPointer<QWindow> watchedWindow;
+    bool scheduled = false;
+    // The X window and the colour its X background was last set to.
+    uintptr_t backgroundOf = 0;
+    QRgb backgroundColour = 0;
+};

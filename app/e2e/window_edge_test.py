@@ -4,7 +4,8 @@ Qt's backing store falls a device pixel short of the window (its last column or 
 map, the window shows the background all over; after the grey map, each device pixel shows the
 export's pixel under its centre (the lower one on a tie), a device pixel that the drawing area's
 edge cuts shows its last pixel, and one wholly past the area the background. The sizes follow
-one another so that both a window grown and one shrunk over pixels drawn before are met.
+one another so that a window grown and one shrunk over pixels drawn before are both met, and
+one grown by a device pixel with no change of its size in its own coordinates.
 
 Usage: window_edge_test.py FIELDMAP WM_CLOSE X11_PIXEL   (under scripts/private-x-server.sh,
 with a screen of at least 1610 x 1245, where the window at scale 3 fits)
@@ -23,7 +24,7 @@ from x11_backend import X11
 
 # Scale, then the window's device sizes in turn; each size has a short last column or row or both.
 Cases = (
-    ("1.75", ((776, 664), (482, 657), (300, 293), (846, 664))),
+    ("1.75", ((776, 664), (482, 657), (300, 293), (845, 664), (846, 664))),
     ("3", ((1447, 1135), (301, 379), (1000, 961))),
 )
 
@@ -84,39 +85,52 @@ def check_scale(fieldmap, tools, scale_text, sizes, scratch, checks):
     scale = Fraction(scale_text)
     program = X11([fieldmap], *tools, env=dict(os.environ, QT_SCALE_FACTOR=scale_text))
     try:
-        for width, height in sizes:
-            program.resize(width, height)
-            what = f"at scale {scale_text}, {width} x {height} device pixels"
-            if (program.width, program.height) != (width, height):
-                checks.check(False, f"{what}: the window is {program.width} x {program.height}")
-                continue
-            # Before any map the drawing area shows the background: one colour all over.
-            centre = (width // 2, height // 2)
-            background = bytes.fromhex(program.pixel(*centre)) if program.pixel(*centre) != "none" \
-                else b"\0\0\0"
-            plain = without_buttons(background * (width * height), width, scale)
-            ok = retry(lambda: without_buttons(shown(program), width, scale) == plain)
-            checks.check(ok, f"{what}, after the resize: every device pixel shows the background "
-                         f"#{background.hex()}")
-
-            program.key("Return")
-            retry(lambda: program.pixel(*centre) != background.hex().upper())
-            file = os.path.join(scratch, "map.ppm")
-            w, h = logical(width, scale), logical(height, scale)
-            tool(fieldmap, "--export", file, "--size", f"{w}x{h}", check=True)
-            export_width, export_height, export = read_ppm(file)
-            expected = without_buttons(
-                expected_window(width, height, scale, export, background), width, scale)
+        # The drawing area's background, read once the window has painted, before any map (a
+        # pixel read after a resize could still be the map of the size before).
+        inside = (program.width // 2, program.height // 2)
+        retry(lambda: program.pixel(*inside) not in (X11.Unpainted, "none"))
+        background = bytes.fromhex(program.pixel(*inside))
+        def expect_shown(width, height, expected, what):
+            """The window's device pixels outside the buttons equal expected's, or come to."""
+            expected = without_buttons(expected, width, scale)
             actual = []
             ok = retry(lambda: actual.append(without_buttons(shown(program), width, scale))
                        or actual[-1] == expected)
             wrong = [] if ok else [
                 (i // 3 % width, i // 3 // width) for i in range(0, len(expected), 3)
                 if actual[-1][i:i + 3] != expected[i:i + 3]]
-            checks.check(ok, f"{what}, grey map: every device pixel shows the export's "
-                         f"({export_width} x {export_height}) pixel under it, the background past "
-                         f"it" + ("" if ok else f"; {len(wrong)} differ, first {wrong[:4]}, "
-                                  f"last {wrong[-4:]}"))
+            checks.check(ok, what + ("" if ok else f"; {len(wrong)} differ, first {wrong[:4]}, "
+                                     f"last {wrong[-4:]}"))
+
+        drawn = None  # the logical size of the map shown, and its export
+        for width, height in sizes:
+            program.resize(width, height)
+            what = f"at scale {scale_text}, {width} x {height} device pixels"
+            if (program.width, program.height) != (width, height):
+                checks.check(False, f"{what}: the window is {program.width} x {program.height}")
+                continue
+            size = (logical(width, scale), logical(height, scale))
+            if drawn and drawn[0] == size:
+                # A device pixel more, the same size in the window's coordinates: the map stays.
+                expect_shown(width, height,
+                             expected_window(width, height, scale, drawn[1], background),
+                             f"{what}, the same map's size: every device pixel shows the map")
+            else:
+                # A new size shows the background all over until the next map.
+                expect_shown(width, height, background * (width * height),
+                             f"{what}, after the resize: every device pixel shows the background "
+                             f"#{background.hex()}")
+
+            program.key("Return")
+            centre = (width // 2, height // 2)
+            retry(lambda: program.pixel(*centre) != background.hex().upper())
+            file = os.path.join(scratch, "map.ppm")
+            tool(fieldmap, "--export", file, "--size", f"{size[0]}x{size[1]}", check=True)
+            export = read_ppm(file)[2]
+            drawn = (size, export)
+            expect_shown(width, height, expected_window(width, height, scale, export, background),
+                         f"{what}, grey map: every device pixel shows the export's "
+                         f"({size[0]} x {size[1]}) pixel under it, the background past it")
     finally:
         program.stop()
 
