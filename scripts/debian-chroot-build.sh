@@ -17,7 +17,10 @@ out=$(realpath -m "${2:-build/debian-$release}")
 cache=${FIELDMAP_CHROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/fieldmap}
 max_age_days=7
 architecture=$(dpkg --print-architecture)
-key=$(git show HEAD:debian/control | cat - scripts/debian-chroot-build.sh | sha256sum | cut -c1-16)
+# The commit, resolved once: the chroot is made for its build dependencies, and it is built.
+FIELDMAP_COMMIT=$(git rev-parse --verify "${FIELDMAP_COMMIT:-HEAD}^{commit}")
+export FIELDMAP_COMMIT
+key=$(git show "$FIELDMAP_COMMIT:debian/control" | cat - scripts/debian-chroot-build.sh | sha256sum | cut -c1-16)
 tarball=$cache/$release-$architecture-$key.tar.zst
 mode=unshare
 [ "$(id -u)" -ne 0 ] || mode=root
@@ -41,7 +44,7 @@ mkdir -p "$out"
 if [ -z "$(find "$tarball" -mtime "-$max_age_days" 2>/dev/null)" ]; then
     echo "making the $release chroot: $tarball"
     mkdir -p "$cache" "$work/control/debian"
-    git show HEAD:debian/control >"$work/control/debian/control"
+    git show "$FIELDMAP_COMMIT:debian/control" >"$work/control/debian/control"
     partial=$(mktemp "$tarball.XXXXXX")
     # The hooks' "$1", the chroot, is for the shell that mmdebstrap runs them in.
     # shellcheck disable=SC2016

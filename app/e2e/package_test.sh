@@ -26,6 +26,11 @@ source "$(dirname "$0")/../../scripts/x11_session.sh"
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+# Both builds are of one commit, whatever is committed while they run.
+FIELDMAP_COMMIT=$(git -C "$source_dir" rev-parse --verify "HEAD^{commit}") || fail "no commit"
+export FIELDMAP_COMMIT
+echo "commit: $FIELDMAP_COMMIT"
+
 # Makes the packages in $1, with further options for dpkg-buildpackage.
 make_packages() {
     local out=$1
